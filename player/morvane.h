@@ -1,0 +1,55 @@
+#pragma once
+
+#include "playback.h"
+#include "steppacer.h"
+
+#include <QWidget>
+
+class PictureArea;
+
+// The program's one window: a fixed frame with a picture area that shows the
+// frames and takes all input. It is the platform the playback core runs on.
+class Morvane : public QWidget, public Platform
+{
+    Q_OBJECT
+
+public:
+    static constexpr int ClientWidth = 453;
+    static constexpr int ClientHeight = 502;
+    static constexpr int PictureHeight = 768;
+    static const QString Title;
+
+    explicit Morvane(QWidget *parent = nullptr);
+
+    PictureArea *picture1() const { return Picture1; }
+    const Playback &playback() const { return core; }
+
+    // Platform
+    PictureRef holderPicture(const std::string &holder) override;
+    bool assignPicture(const PictureRef &picture) override;
+    void processEvents() override;
+    bool clear() override;
+    [[noreturn]] void end() override;
+    void beginCount() override { pacer.begin(); }
+    void countStep() override { pacer.step(); }
+
+    // Shows the window centred on its screen and asks for activation, which
+    // starts playback.
+    void start();
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void runPlayback();
+    template <typename Handler> void guarded(Handler &&handler);
+    [[noreturn]] void reportError(const QString &message);
+    void centreFrame();
+
+    PictureArea *Picture1 = nullptr;
+    Playback core{*this};
+    StepPacer pacer;
+    bool activated = false;
+    bool failed = false;
+};

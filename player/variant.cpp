@@ -1,0 +1,52 @@
+#include "variant.h"
+
+#include <cstdio>
+
+double Variant::toDouble() const
+{
+    switch (m_kind) {
+    case Kind::Empty:
+        return 0.0;
+    case Kind::Int16:
+    case Kind::Int32:
+        return m_int;
+    case Kind::Single:
+        return m_single;
+    }
+    return 0.0;
+}
+
+Variant operator+(const Variant &a, const Variant &b)
+{
+    return Variant::int16(static_cast<std::int16_t>(a.toInt() + b.toInt()));
+}
+
+Variant operator-(const Variant &a, const Variant &b)
+{
+    return Variant::int16(static_cast<std::int16_t>(a.toInt() - b.toInt()));
+}
+
+Variant operator%(const Variant &a, const Variant &b)
+{
+    // C++ integer % truncates toward zero, which is the rule wanted here.
+    return Variant::int16(static_cast<std::int16_t>(a.toInt() % b.toInt()));
+}
+
+std::string Variant::toString() const
+{
+    char buf[48];
+    switch (m_kind) {
+    case Kind::Empty:
+        return "Empty";
+    case Kind::Int16:
+        std::snprintf(buf, sizeof buf, "Int16(%d)", m_int);
+        return buf;
+    case Kind::Int32:
+        std::snprintf(buf, sizeof buf, "Int32(%d)", m_int);
+        return buf;
+    case Kind::Single:
+        std::snprintf(buf, sizeof buf, "Single(%.9g)", static_cast<double>(m_single));
+        return buf;
+    }
+    return "?";
+}

@@ -1,0 +1,162 @@
+#include "imageholder.h"
+#include "morvane.h"
+#include "picturearea.h"
+
+#include <QtTest>
+
+// The window as built, never shown or activated, so playback does not start.
+class TestMorvane : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void titleAndFrame();
+    void pictureArea();
+    void scale_data();
+    void scale();
+    void holdersCarryTheirFrames();
+    void holderPictureIsShared();
+    void unknownHolderIsAnError();
+    void frameIsDrawnUnscaledInsideTheBorder();
+};
+
+namespace {
+
+QImage frameFile(int frame)
+{
+    return QImage(QStringLiteral(":/frames/frame%1.bmp").arg(frame, 2, 10, QLatin1Char('0')));
+}
+
+} // namespace
+
+void TestMorvane::titleAndFrame()
+{
+    Morvane window;
+    const QString title = window.windowTitle();
+    QCOMPARE(title.size(), 73);
+    QCOMPARE(title, QStringLiteral("BRISMOLT Kestrune Quindle") + QString(9, u' ') +
+                        QStringLiteral("Use: + - / * mouse , .") + QString(6, u' ') +
+                        QStringLiteral("ESC to Quit"));
+
+    const Qt::WindowFlags flags = window.windowFlags();
+    QVERIFY(flags & Qt::WindowTitleHint);
+    QVERIFY(flags & Qt::CustomizeWindowHint);
+    for (Qt::WindowType button : {Qt::WindowCloseButtonHint, Qt::WindowMinimizeButtonHint,
+                                  Qt::WindowMaximizeButtonHint, Qt::WindowSystemMenuHint})
+        QVERIFY2(!(flags & button), "no button and no system menu in the title bar");
+
+    QCOMPARE(window.size(), QSize(453, 502));
+    QCOMPARE(window.minimumSize(), QSize(453, 502));
+    QCOMPARE(window.maximumSize(), QSize(453, 502));
+}
+
+void TestMorvane::pictureArea()
+{
+    Morvane window;
+    PictureArea *area = window.picture1();
+    QCOMPARE(area->objectName(), QStringLiteral("Picture1"));
+    QCOMPARE(area->parentWidget(), &window);
+    QCOMPARE(area->geometry(), QRect(0, 0, 453, 768));
+    QCOMPARE(area->frameWidth(), 2);
+    QCOMPARE(area->frameShadow(), QFrame::Sunken);
+    QCOMPARE(area->contentsRect(), QRect(2, 2, 449, 764));
+    QVERIFY(area->picture().isNull());
+
+    // The picture area is the only control that can take the keyboard focus.
+    QCOMPARE(window.focusWidget(), area);
+    for (const QWidget *child : window.findChildren<QWidget *>())
+        if (child != area)
+            QCOMPARE(child->focusPolicy(), Qt::NoFocus);
+}
+
+void TestMorvane::scale_data()
+{
+    QTest::addColumn<QPointF>("local");
+    QTest::addColumn<float>("x");
+    QTest::addColumn<float>("y");
+
+    // Local positions are the area's own pixels; the inner area starts at (2, 2).
+    QTest::newRow("top-left inner pixel") << QPointF(2, 2) << 0.0f << 0.0f;
+    QTest::newRow("bottom-right pixel inside the window")
+        << QPointF(450, 501) << float(14.88282f * 448.0 / 449) << 19.4921875f;
+    QTest::newRow("centre of the window")
+        << QPointF(226, 251) << float(14.88282f * 224.0 / 449) << float(249 * 0.0390625);
+    QTest::newRow("first row below the window") << QPointF(2, 502) << 0.0f << 19.53125f;
+    QTest::newRow("far corner of the inner area")
+        << QPointF(451, 766) << 14.88282f << 29.84375f;
+    QTest::newRow("on the border, left of the inner area")
+        << QPointF(0, 2) << float(14.88282f * -2.0 / 449) << 0.0f;
+}
+
+void TestMorvane::scale()
+{
+    QFETCH(QPointF, local);
+    QFETCH(float, x);
+    QFETCH(float, y);
+    const QPointF scaled = PictureArea::toScale(local);
+    QCOMPARE(float(scaled.x()), x);
+    QCOMPARE(float(scaled.y()), y);
+}
+
+void TestMorvane::holdersCarryTheirFrames()
+{
+    Morvane window;
+    for (int frame = 0; frame < 15; ++frame) {
+        const QString name = QStringLiteral("Image%1").arg(frame + 1);
+        const auto *holder = window.picture1()->findChild<ImageHolder *>(name);
+        QVERIFY2(holder, qPrintable(name));
+        QVERIFY(holder->isHidden());
+        QCOMPARE(holder->geometry(), QRect(2, 2, 450, 500));
+        QVERIFY(holder->picture());
+        const QImage carried = holder->picture()->pixmap.toImage();
+        QCOMPARE(carried.size(), QSize(450, 500));
+        QCOMPARE(carried, frameFile(frame).convertToFormat(carried.format()));
+    }
+    QCOMPARE(window.picture1()->findChildren<ImageHolder *>().size(), 15);
+}
+
+void TestMorvane::holderPictureIsShared()
+{
+    Morvane window;
+    const PictureRef picture = window.holderPicture("Image7");
+    const auto *holder = window.picture1()->findChild<ImageHolder *>("Image7");
+    QCOMPARE(picture.get(), holder->picture().get());
+}
+
+void TestMorvane::unknownHolderIsAnError()
+{
+    Morvane window;
+    QVERIFY_THROWS_EXCEPTION(RuntimeError, window.holderPicture("Image16"));
+    QVERIFY_THROWS_EXCEPTION(RuntimeError, window.holderPicture("Image0"));
+}
+
+void TestMorvane::frameIsDrawnUnscaledInsideTheBorder()
+{
+    Morvane window;
+    QVERIFY(window.assignPicture(window.holderPicture("Image1")));
+    QCOMPARE(window.picture1()->geometry(), QRect(0, 0, 453, 768));
+
+    const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shot.size(), QSize(453, 502));
+    const QImage frame = frameFile(0).convertToFormat(QImage::Format_RGB32);
+    for (int row = 0; row < 500; ++row)
+        for (int column = 0; column < 449; ++column)
+            if (shot.pixel(column + 2, row + 2) != frame.pixel(column, row))
+                QFAIL(qPrintable(QStringLiteral("frame pixel %1,%2 differs").arg(column).arg(row)));
+
+    // The border stays the border: each of its lines is one colour from end to
+    // end, so the frame's last column (and anything else) never spills onto it.
+    auto uniform = [&](QPoint from, QPoint step, int count) {
+        for (int i = 1; i < count; ++i)
+            if (shot.pixel(from + i * step) != shot.pixel(from))
+                return false;
+        return true;
+    };
+    for (int column : {0, 1, 451, 452})
+        QVERIFY2(uniform({column, 2}, {0, 1}, 500), qPrintable(QString::number(column)));
+    for (int row : {0, 1})
+        QVERIFY2(uniform({2, row}, {1, 0}, 449), qPrintable(QString::number(row)));
+}
+
+QTEST_MAIN(TestMorvane)
+#include "tst_morvane.moc"

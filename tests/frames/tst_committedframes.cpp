@@ -1,0 +1,104 @@
+// The frames in assets/frames are what the player loads: each must pass the checker,
+// and Qt's reader must see exactly the palette and the pixels the stream holds.
+#include "checker.h"
+#include "palette.h"
+#include "rle8.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTest>
+
+using namespace framefile;
+
+namespace {
+
+constexpr int kFrameCount = 15;
+
+QString framePath(int frame)
+{
+    return QString(SOURCE_DIR "/assets/frames/frame%1.bmp").arg(frame, 2, 10, QChar('0'));
+}
+
+std::vector<std::uint8_t> readFrame(int frame)
+{
+    QFile f(framePath(frame));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray b = f.readAll();
+    return {b.begin(), b.end()};
+}
+
+} // namespace
+
+class TestCommittedFrames : public QObject {
+    Q_OBJECT
+private slots:
+    void frames_data();
+    void passesChecker_data() { frames_data(); }
+    void passesChecker();
+    void qtDecodesPaletteAndPixels_data() { frames_data(); }
+    void qtDecodesPaletteAndPixels();
+    void eachFrameChangesSomething();
+};
+
+void TestCommittedFrames::frames_data()
+{
+    QTest::addColumn<int>("frame");
+    for (int i = 0; i < kFrameCount; ++i)
+        QTest::newRow(qPrintable(QString("frame%1").arg(i, 2, 10, QChar('0')))) << i;
+}
+
+void TestCommittedFrames::passesChecker()
+{
+    QFETCH(int, frame);
+    const auto bytes = readFrame(frame);
+    QVERIFY2(!bytes.empty(), qPrintable(framePath(frame) + " is missing or empty"));
+    const auto problems = checkFrameFile(bytes);
+    QVERIFY2(problems.empty(), problems.empty() ? "" : problems.front().c_str());
+}
+
+void TestCommittedFrames::qtDecodesPaletteAndPixels()
+{
+    QFETCH(int, frame);
+    const auto bytes = readFrame(frame);
+    std::string problem;
+    const auto ours = decodeBmp(bytes, &problem);
+    QVERIFY2(ours, problem.c_str());
+
+    const QImage qt(framePath(frame));
+    QVERIFY(!qt.isNull());
+    QCOMPARE(qt.format(), QImage::Format_Indexed8);
+    QCOMPARE(qt.size(), QSize(kFrameWidth, kFrameHeight));
+
+    QList<QRgb> expectedTable;
+    for (const Rgb &c : palette()) expectedTable.append(qRgb(c.r, c.g, c.b));
+    QCOMPARE(qt.colorTable(), expectedTable);
+
+    for (int y = 0; y < kFrameHeight; ++y) {
+        const uchar *row = qt.constScanLine(y);
+        const std::uint8_t *want = &ours->pixels[std::size_t(y) * kFrameWidth];
+        for (int x = 0; x < kFrameWidth; ++x)
+            if (row[x] != want[x])
+                QFAIL(qPrintable(QString("pixel (%1, %2): Qt reads entry %3, the stream holds %4")
+                                     .arg(x).arg(y).arg(row[x]).arg(want[x])));
+    }
+}
+
+void TestCommittedFrames::eachFrameChangesSomething()
+{
+    // Every step of the take-apart shows a change; two equal neighbours mean a step
+    // that did nothing in the scene.
+    std::optional<IndexedImage> previous;
+    for (int frame = 0; frame < kFrameCount; ++frame) {
+        auto current = decodeBmp(readFrame(frame));
+        QVERIFY2(current, qPrintable(framePath(frame) + " does not decode"));
+        if (previous)
+            QVERIFY2(previous->pixels != current->pixels,
+                     qPrintable(QString("frame %1 is the same picture as frame %2")
+                                    .arg(frame).arg(frame - 1)));
+        previous = std::move(current);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestCommittedFrames)
+#include "tst_committedframes.moc"

@@ -1,0 +1,35 @@
+// The player's fixed 256-colour palette and the mapping of rendered colours onto it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace framefile {
+
+struct Rgb {
+    std::uint8_t r = 0, g = 0, b = 0;
+    friend bool operator==(const Rgb &, const Rgb &) = default;
+};
+
+inline constexpr int kPaletteSize = 256;
+// Entry 40 is a second black from the colour cube; background must always use entry 0.
+inline constexpr int kSecondBlack = 40;
+// Entries above this are near-white cube colours the frames never need.
+inline constexpr int kHighestUsedEntry = 244;
+
+const std::array<Rgb, kPaletteSize> &palette();
+
+struct Lab {
+    double l = 0, a = 0, b = 0;
+};
+Lab toLab(Rgb c);
+
+// Nearest entry by CIELAB distance (no dithering). Pure black is always entry 0,
+// and neither the second black nor the near-white entries are ever chosen.
+std::uint8_t nearestEntry(Rgb c);
+
+// Maps a whole picture, caching per distinct colour since renders repeat colours a lot.
+std::vector<std::uint8_t> mapToPalette(const std::vector<Rgb> &pixels);
+
+} // namespace framefile

@@ -1,0 +1,21 @@
+// Reads the binary PPM (P6) pictures that povray writes with +FP.
+#pragma once
+
+#include "palette.h"
+
+#include <string>
+#include <vector>
+
+namespace framefile {
+
+struct RgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<Rgb> pixels; // top row first, as povray writes them
+};
+
+// Throws std::runtime_error naming the file and what is wrong with it.
+RgbImage readPpm(const std::string &path);
+RgbImage parsePpm(const std::vector<std::uint8_t> &bytes, const std::string &name);
+
+} // namespace framefile

@@ -164,29 +164,31 @@ int main(int argc, char *argv[])
     // event processing alone.
     core.k = Variant::single(-1.0f);
 
-    auto passes = [&](int count) {
-        std::vector<double> times;
-        for (int i = 0; i < count; ++i) {
+    // Pass times go into storage taken before the first reading of resident
+    // memory, so that the bench's own bookkeeping does not count as growth.
+    std::vector<double> times(200000, 0.0);
+    auto passes = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
             const auto start = std::chrono::steady_clock::now();
             core.Pass();
             const std::chrono::duration<double, std::milli> took =
                 std::chrono::steady_clock::now() - start;
-            times.push_back(took.count());
+            times[i] = took.count();
         }
-        return times;
+        auto begin = times.begin() + static_cast<std::ptrdiff_t>(from);
+        auto end = times.begin() + static_cast<std::ptrdiff_t>(to);
+        auto middle = begin + (end - begin) / 2;
+        std::nth_element(begin, middle, end);
+        return *middle;
     };
-    const std::vector<double> first = passes(100);
+    const double first = passes(0, 100);
     const long after100 = residentKiB();
-    std::printf("one pass without its count: %.3f ms (median of the first 100 passes)\n",
-                median(first));
-    const std::vector<double> rest = passes(100000 - 100);
+    const double rest = passes(100, 100000);
     const long after100000 = residentKiB();
-    std::printf("one pass without its count: %.3f ms (median of the next 99900 passes)\n",
-                median(rest));
-    passes(100000);
+    passes(100000, 200000);
     const long after200000 = residentKiB();
-    // The first tens of thousands of passes warm up the allocator and Qt's
-    // caches; a leak would keep growing in the second hundred thousand.
+    std::printf("one pass without its count: %.3f ms (median of the first 100 passes)\n", first);
+    std::printf("one pass without its count: %.3f ms (median of the next 99900 passes)\n", rest);
     std::printf("resident memory: %ld KiB after 100 passes, %ld KiB after 100000 (%+ld KiB), "
                 "%ld KiB after 200000 (%+ld KiB)\n",
                 after100, after100000, after100000 - after100, after200000,

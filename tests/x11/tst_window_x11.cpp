@@ -540,6 +540,7 @@ private slots:
     void stoppedStepping();
     void mouseStepMode_data();
     void mouseStepMode();
+    void reactivation();
     void latency();
 
 private:
@@ -912,6 +913,57 @@ void WindowX11Test::mouseStepMode()
 
 // Time from typing a step key to the new frame on the screen, printed rather
 // than judged: it mostly measures the frame delay the command waits out.
+// Playback starts at the window's first activation only: focus going to
+// another program and coming back must not start the frames over.
+void WindowX11Test::reactivation()
+{
+    Player &p = newPlayer();
+    QVERIFY2(p.start(), qPrintable(p.error));
+    int frame = p.stopQuickly();
+    QVERIFY2(frame >= 0, "playback did not stop");
+    // A new start would show frame 0 only for an instant and then hold frame 1,
+    // which from frame 1 could pass for no change at all.
+    if (frame == 1) {
+        QVERIFY(p.keys(QStringLiteral("*")));
+        frame = p.waitForChange(1, Deadline, 2);
+        QCOMPARE(frame, 2);
+    }
+
+    QProcess other;
+    other.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    other.start(QStringLiteral("xmessage"),
+                {QStringLiteral("-geometry"), QStringLiteral("+0+0"), QStringLiteral("another program")});
+    QVERIFY2(other.waitForStarted(Deadline), qPrintable(other.errorString()));
+    const ToolResult found =
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
+                                            QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                                            QStringLiteral("Xmessage")},
+                Deadline);
+    const QString otherWindow = found.out.split(u'\n', Qt::SkipEmptyParts).value(0);
+    QVERIFY2(!otherWindow.isEmpty(), "the other program's window did not appear");
+
+    const auto activate = [&](const QString &window) {
+        if (!p.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window}))
+            return false;
+        QElapsedTimer timer;
+        timer.start();
+        while (p.activeWindow() != window) {
+            if (timer.elapsed() > Deadline)
+                return false;
+            QThread::msleep(20);
+        }
+        return true;
+    };
+    QVERIFY2(activate(otherWindow), "the other program did not get the focus");
+    QVERIFY2(activate(p.window), "the player did not get the focus back");
+    other.kill();
+    other.waitForFinished();
+
+    QVERIFY2(p.holds(frame, 1500), "the frames started over after the focus came back");
+    QVERIFY(p.keys(QStringLiteral("*")));
+    QCOMPARE(p.waitForChange(frame, Deadline, 2), wrapped(frame + 1));
+}
+
 void WindowX11Test::latency()
 {
     // Each key goes in at a different point of the frame delay, from right

@@ -55,8 +55,8 @@ Morvane::Morvane(QWidget *parent)
 
 void Morvane::start()
 {
-    const QRect screenArea = screen()->availableGeometry();
-    move(screenArea.center() - rect().center());
+    // Before the window manager has framed the window, this centres the client area.
+    centreFrame();
     show();
     activateWindow();
 }
@@ -75,8 +75,7 @@ bool Morvane::event(QEvent *event)
     // activation finish (and the picture area receive its focus) first.
     if (event->type() == QEvent::WindowActivate && !activated) {
         activated = true;
-        // The window manager's frame is known only once it has taken the window;
-        // centring the client area until then is the best guess.
+        // Now the window manager's frame is known: centre the whole of it.
         centreFrame();
         QMetaObject::invokeMethod(this, &Morvane::runPlayback, Qt::QueuedConnection);
     }

@@ -18,6 +18,7 @@ private slots:
     void holderPictureIsShared();
     void unknownHolderIsAnError();
     void frameIsDrawnUnscaledInsideTheBorder();
+    void runTimeErrorEndsTheProgram();
 };
 
 namespace {
@@ -156,6 +157,35 @@ void TestMorvane::frameIsDrawnUnscaledInsideTheBorder()
         QVERIFY2(uniform({column, 2}, {0, 1}, 500), qPrintable(QString::number(column)));
     for (int row : {0, 1})
         QVERIFY2(uniform({2, row}, {1, 0}, 449), qPrintable(QString::number(row)));
+}
+
+// The error report ends the process, so the window that fails runs in a child:
+// this same test program, started again for this one function.
+void TestMorvane::runTimeErrorEndsTheProgram()
+{
+    if (qEnvironmentVariableIsSet("MORVANE_FAILING_CHILD")) {
+        Morvane window;
+        // A button held lets positions far outside the area through; this one
+        // makes a frame delay beyond the range of a single-precision float.
+        QMouseEvent move(QEvent::MouseMove, QPointF(1e20, 1e20), QPointF(1e20, 1e20),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.picture1(), &move);
+        QFAIL("the program went on after a run-time error");
+    }
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MORVANE_FAILING_CHILD"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("runTimeErrorEndsTheProgram")});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 1);
+    const QByteArray err = child.readAllStandardError();
+    QVERIFY2(err.contains("morvane: run-time error: Floating-point error"), err.constData());
+    QVERIFY2(!child.readAllStandardOutput().contains("FAIL!"), "the child test failed");
 }
 
 QTEST_MAIN(TestMorvane)

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include <cstdint>
 #include <functional>
@@ -252,3 +253,13 @@ struct Bench
         return fake.shown.mid(1);
     }
 };
+
+// Plays the script for as many passes as there are frames expected, and compares
+// the frame each pass showed.
+inline void compareFramesShown(const Script &script, const QList<int> &frames)
+{
+    Bench bench;
+    bench.play(script, int(frames.size()));
+    QCOMPARE(bench.outcome, Bench::Outcome::Stopped);
+    QCOMPARE(bench.passFrames(), frames);
+}

@@ -466,12 +466,7 @@ void TestHandlers::steering()
 {
     QFETCH(Script, script);
     QFETCH(QList<int>, frames);
-
-    Bench bench;
-    bench.play(script, int(frames.size()));
-
-    QCOMPARE(bench.outcome, Bench::Outcome::Stopped);
-    QCOMPARE(bench.passFrames(), frames);
+    compareFramesShown(script, frames);
 }
 
 // Each pass counts to the k left by the last move, once, then processes events once,

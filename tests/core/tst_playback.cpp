@@ -318,12 +318,7 @@ void TestPlayback::keySequences()
 {
     QFETCH(Script, script);
     QFETCH(QList<int>, frames);
-
-    Bench bench;
-    bench.play(script, int(frames.size()));
-
-    QCOMPARE(bench.outcome, Bench::Outcome::Stopped);
-    QCOMPARE(bench.passFrames(), frames);
+    compareFramesShown(script, frames);
 }
 
 void TestPlayback::quitting_data()

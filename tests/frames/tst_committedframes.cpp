@@ -4,7 +4,6 @@
 #include "palette.h"
 #include "rle8.h"
 
-#include <QFile>
 #include <QImage>
 #include <QTest>
 
@@ -21,11 +20,7 @@ QString framePath(int frame)
 
 std::vector<std::uint8_t> readFrame(int frame)
 {
-    QFile f(framePath(frame));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray b = f.readAll();
-    return {b.begin(), b.end()};
+    return readFile(framePath(frame).toStdString());
 }
 
 } // namespace

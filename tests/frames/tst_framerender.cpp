@@ -5,7 +5,6 @@
 #include "ppm.h"
 #include "rle8.h"
 
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,15 +21,6 @@ constexpr int kFrameCount = 15;
 QString name(int frame, const char *extension)
 {
     return QString("frame%1.%2").arg(frame, 2, 10, QChar('0')).arg(extension);
-}
-
-std::vector<std::uint8_t> readAll(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray b = f.readAll();
-    return {b.begin(), b.end()};
 }
 
 } // namespace
@@ -96,7 +86,7 @@ void TestFrameRender::matchesCommittedFrame()
 
     const QString committedPath = SOURCE_DIR "/assets/frames/" + name(frame, "bmp");
     std::string problem;
-    const auto committed = decodeBmp(readAll(committedPath), &problem);
+    const auto committed = decodeBmp(readFile(committedPath.toStdString()), &problem);
     QVERIFY2(committed, qPrintable(committedPath + ": " + QString::fromStdString(problem)));
 
     int differing = 0;

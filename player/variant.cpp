@@ -4,14 +4,14 @@
 
 double Variant::toDouble() const
 {
-    switch (m_kind) {
+    switch (tag) {
     case Kind::Empty:
         return 0.0;
     case Kind::Int16:
     case Kind::Int32:
-        return m_int;
+        return intValue;
     case Kind::Single:
-        return m_single;
+        return singleValue;
     }
     return 0.0;
 }
@@ -35,17 +35,17 @@ Variant operator%(const Variant &a, const Variant &b)
 std::string Variant::toString() const
 {
     char buf[48];
-    switch (m_kind) {
+    switch (tag) {
     case Kind::Empty:
         return "Empty";
     case Kind::Int16:
-        std::snprintf(buf, sizeof buf, "Int16(%d)", m_int);
+        std::snprintf(buf, sizeof buf, "Int16(%d)", intValue);
         return buf;
     case Kind::Int32:
-        std::snprintf(buf, sizeof buf, "Int32(%d)", m_int);
+        std::snprintf(buf, sizeof buf, "Int32(%d)", intValue);
         return buf;
     case Kind::Single:
-        std::snprintf(buf, sizeof buf, "Single(%.9g)", static_cast<double>(m_single));
+        std::snprintf(buf, sizeof buf, "Single(%.9g)", static_cast<double>(singleValue));
         return buf;
     }
     return "?";

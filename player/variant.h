@@ -17,11 +17,11 @@ public:
     static Variant int32(std::int32_t v) { return Variant(Kind::Int32, v, 0.0f); }
     static Variant single(float v) { return Variant(Kind::Single, 0, v); }
 
-    Kind kind() const { return m_kind; }
-    bool isEmpty() const { return m_kind == Kind::Empty; }
+    Kind kind() const { return tag; }
+    bool isEmpty() const { return tag == Kind::Empty; }
 
     // Integer value; empty counts as 0. Only meaningful for the integer kinds.
-    std::int32_t toInt() const { return m_int; }
+    std::int32_t toInt() const { return intValue; }
     // Numeric value of any kind, empty as 0.
     double toDouble() const;
 
@@ -32,7 +32,8 @@ public:
     // Remainder truncated toward zero: it takes the sign of the left operand.
     friend Variant operator%(const Variant &a, const Variant &b);
 
-    // Compares numbers: empty equals 0 and nothing else.
+    // Compares an integer or empty value with a constant: empty equals 0 and
+    // nothing else.
     bool equals(std::int16_t constant) const { return toInt() == constant; }
 
     // "y >= this" with the two singles compared exactly; empty counts as 0.
@@ -47,12 +48,12 @@ public:
     // single-precision counter sticks at 2^24 and would never pass it).
     template <typename Step> void count(Step &&step) const
     {
-        if (m_kind == Kind::Single) {
-            const double end = m_single;
+        if (tag == Kind::Single) {
+            const double end = singleValue;
             for (double c = 0; c <= end; c += 1)
                 step();
         } else {
-            const std::int64_t end = m_int;
+            const std::int64_t end = intValue;
             for (std::int64_t c = 0; c <= end; ++c)
                 step();
         }
@@ -61,15 +62,15 @@ public:
     // Same kind and same value; an empty value equals only an empty value.
     friend bool operator==(const Variant &a, const Variant &b)
     {
-        return a.m_kind == b.m_kind && a.m_int == b.m_int && a.m_single == b.m_single;
+        return a.tag == b.tag && a.intValue == b.intValue && a.singleValue == b.singleValue;
     }
 
     std::string toString() const;
 
 private:
-    Variant(Kind kind, std::int32_t i, float f) : m_kind(kind), m_int(i), m_single(f) {}
+    Variant(Kind kind, std::int32_t i, float f) : tag(kind), intValue(i), singleValue(f) {}
 
-    Kind m_kind = Kind::Empty;
-    std::int32_t m_int = 0;
-    float m_single = 0.0f;
+    Kind tag = Kind::Empty;
+    std::int32_t intValue = 0;
+    float singleValue = 0.0f;
 };

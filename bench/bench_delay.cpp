@@ -1,5 +1,6 @@
 // Times one step of the frame delay's count, as the player paces it, at the two
 // bounds the player uses most: 10000 (mouse-step mode) and 1000000 (start).
+#include "platform.h"
 #include "playback.h"
 #include "steppacer.h"
 

@@ -1,11 +1,18 @@
 #include "playback.h"
 
 #include <cfenv>
-#include <cmath>
 #include <cstdlib>
 #include <string>
 
 namespace {
+
+// The play flags m and mm and the mode nm.
+constexpr std::int16_t Off = 0;
+constexpr std::int16_t On = 1;
+
+// Frame delays, as bounds of the busy count.
+constexpr std::int32_t StartDelay = 1000000;
+constexpr std::int16_t MouseStepDelay = 10000;
 
 Variant i16(std::int16_t v)
 {
@@ -27,47 +34,56 @@ void Playback::OnActivate()
     }
     // Whatever the handlers left in n or k during loading is replaced here, with
     // no event processing between these and the first pass.
-    n = i16(1);
-    k = Variant::int32(1000000);
+    n = i16(PlayOn);
+    k = Variant::int32(StartDelay);
     for (;;)
         Pass();
 }
 
 void Playback::Pass()
 {
-    const Variant fifteen = i16(15);
-    if (n.equals(-1)) {
-        l = (l + i16(14)) % fifteen;
-        mm = i16(0);
-        m = i16(1);
-        n = i16(1);
+    // A remainder keeps the sign of the sum, so a frame back is adding 14, never
+    // taking 1 away: every sum stays at 0 or more and every remainder is a slot.
+    const Variant frames = i16(FrameCount);
+    const Variant back = i16(FrameCount - 1);
+    const Variant ahead = i16(1);
+
+    // A waiting command. Each rule leaves PlayOn or Hold in n, which no later rule
+    // matches, so a pass applies one command at most.
+    if (n.equals(ReversePlay)) {
+        l = (l + back) % frames;
+        mm = i16(Off);
+        m = i16(On);
+        n = i16(PlayOn);
     }
-    if (n.equals(3)) {
-        l = (l + i16(1)) % fifteen;
-        m = i16(0);
-        mm = i16(1);
-        n = i16(1);
+    if (n.equals(ForwardPlay)) {
+        l = (l + ahead) % frames;
+        m = i16(Off);
+        mm = i16(On);
+        n = i16(PlayOn);
     }
-    if (n.equals(-2)) {
-        l = (l + i16(14) + m + mm) % fifteen;
-        mm = i16(0);
-        m = i16(0);
-        n = i16(0);
+    // A single step; during reverse or forward play the flag that is on takes it
+    // back, and play stops on the frame on show.
+    if (n.equals(StepBack)) {
+        l = (l + back + m + mm) % frames;
+        mm = i16(Off);
+        m = i16(Off);
+        n = i16(Hold);
     }
-    if (n.equals(2)) {
-        l = ((l + i16(1)) - m - mm) % fifteen;
-        mm = i16(0);
-        m = i16(0);
-        n = i16(0);
+    if (n.equals(StepForward)) {
+        l = ((l + ahead) - m - mm) % frames;
+        mm = i16(Off);
+        m = i16(Off);
+        n = i16(Hold);
     }
-    // Both tests are always made; an empty n fails the first, an empty m passes
-    // the second.
-    const bool playing = !n.equals(0);
-    const bool forward = m.equals(0);
+    // Play on: one frame forward, or one back in reverse play. Both tests are
+    // always made; an empty n fails the first, an empty m passes the second.
+    const bool playing = !n.equals(Hold);
+    const bool forward = m.equals(Off);
     if (playing && forward)
-        l = (l + n) % fifteen;
-    if (m.equals(1))
-        l = (l + i16(14)) % fifteen;
+        l = (l + n) % frames;
+    if (m.equals(On))
+        l = (l + back) % frames;
 
     // The frame is assigned at every pass, also when l did not change.
     if (!platform.assignPicture(frame(l.toInt())))
@@ -92,25 +108,23 @@ void Playback::FrameDelay()
 
 void Playback::OnKeyPress(std::int16_t &KeyAscii)
 {
+    // Escape goes by the code itself, before it is taken as a character.
     if (KeyAscii == Escape)
         Quit();
-    // Exact, case-sensitive comparison of the character itself: the keypad's "+"
-    // and a shifted "=" both count, any other character changes nothing. The four
-    // tests are independent; the characters differ, so at most one matches.
+    // Every binding is tested, none in place of another; the characters differ, so
+    // at most one matches, and any other character changes nothing.
     const char16_t c = static_cast<char16_t>(KeyAscii);
-    if (c == u'-')
-        n = i16(-1);
-    if (c == u'+' || c == u',')
-        n = i16(3);
-    if (c == u'/')
-        n = i16(-2);
-    if (c == u'*' || c == u' ' || c == u'.')
-        n = i16(2);
+    for (const KeyBinding &binding : KeyBindings) {
+        if (c == binding.key)
+            n = i16(binding.command);
+    }
 }
 
 void Playback::OnMouseMove(std::int16_t, std::int16_t, float &X, float &Y)
 {
-    if (nm.equals(0)) {
+    // Mode off: the pointer's position paces play, the delay growing from 0 at the
+    // top-left corner.
+    if (nm.equals(Off)) {
         // The product is formed in double precision and rounded once to single;
         // volatile keeps the compiler from folding it past the exception test.
         std::feclearexcept(FE_ALL_EXCEPT);
@@ -124,22 +138,26 @@ void Playback::OnMouseMove(std::int16_t, std::int16_t, float &X, float &Y)
                                " is not a single-precision number.");
         k = Variant::single(rounded);
     }
-    if (!nm.equals(0)) {
-        k = i16(10000);
-        n = yyy.notAbove(Y) ? i16(2) : i16(-2);
+    // Mode on: every move is a single step, back when the pointer went up since the
+    // last move in the mode (Y grows downward), else forward.
+    if (!nm.equals(Off)) {
+        k = i16(MouseStepDelay);
+        n = i16(yyy.notAbove(Y) ? StepForward : StepBack);
         yyy = Variant::single(Y);
     }
 }
 
 void Playback::OnClick()
 {
-    if (nm.equals(0)) {
+    // Switching mouse-step mode on saves the play state, switching it off puts it
+    // back as it was, kinds included: an empty flag comes back empty.
+    if (nm.equals(Off)) {
         n1 = n;
         mm1 = mm;
         m1 = m;
     }
     nm = (nm + i16(1)) % i16(2);
-    if (nm.equals(0)) {
+    if (nm.equals(Off)) {
         n = n1;
         mm = mm1;
         m = m1;

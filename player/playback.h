@@ -1,56 +1,10 @@
 #pragma once
 
+#include "platform.h"
 #include "variant.h"
 
 #include <array>
 #include <cstdint>
-#include <memory>
-#include <stdexcept>
-#include <string>
-
-// A decoded frame picture as the window hands it out. The core only passes
-// references around; it never looks inside.
-class Picture
-{
-public:
-    virtual ~Picture() = default;
-};
-using PictureRef = std::shared_ptr<const Picture>;
-
-// A run-time error of the platform (a failing call, an index outside the frame
-// store, a floating-point fault). Nothing in the core catches it: it ends the
-// program through the window's error report.
-class RuntimeError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// What the playback core needs from the window system. The real window provides
-// it with Qt; tests provide a scripted fake whose event processing runs handlers
-// at chosen moments and whose program end leaves the loop.
-class Platform
-{
-public:
-    virtual ~Platform() = default;
-
-    // The picture carried by the frame holder of that name ("Image1" .. "Image15").
-    // Throws RuntimeError when the holder carries no picture.
-    virtual PictureRef holderPicture(const std::string &holder) = 0;
-    // Gives the picture area a picture to show; false reports a failed call.
-    virtual bool assignPicture(const PictureRef &picture) = 0;
-    // Dispatches all pending window events, running their handlers, and returns.
-    virtual void processEvents() = 0;
-    // Erases what drawing calls put on the window itself; false reports a failed call.
-    virtual bool clear() = 0;
-    // Ends the program at once; no code of the core runs after it.
-    [[noreturn]] virtual void end() = 0;
-
-    // The frame delay is a busy count: beginCount() once before it, countStep()
-    // after every increment of the counter. How long a step takes is the platform's.
-    virtual void beginCount() {}
-    virtual void countStep() {}
-};
 
 // The playback state and the procedures of the main window: frame loading, the
 // endless playback loop with its counted delay, and the key, pointer and click
@@ -60,6 +14,30 @@ class Playback
 public:
     static constexpr int FrameCount = 15;
     static constexpr std::int16_t Escape = 27;
+
+    // The step command waiting in n. Handlers leave one of the first four; the pass
+    // that applies it leaves PlayOn or Hold in its place for the passes after it.
+    enum Command : std::int16_t {
+        ReversePlay = -1, // two frames back at once, then reverse play
+        ForwardPlay = 3,  // two frames forward at once, then forward play
+        StepBack = -2,    // one frame back and stop; in reverse or forward play, stop in place
+        StepForward = 2,  // one frame forward and stop; in reverse or forward play, stop in place
+        PlayOn = 1,       // one frame at every pass: back in reverse play, else forward
+        Hold = 0,         // stay on the frame on show
+    };
+
+    // The characters that give a command, tested in this order. It is the character
+    // that counts, not the key: the keypad's "+" and a shifted "=" both give
+    // ForwardPlay, and nothing is folded, so no other character matches.
+    struct KeyBinding
+    {
+        char16_t key;
+        Command command;
+    };
+    static constexpr KeyBinding KeyBindings[] = {
+        {u'-', ReversePlay}, {u'+', ForwardPlay}, {u',', ForwardPlay}, {u'/', StepBack},
+        {u'*', StepForward}, {u' ', StepForward}, {u'.', StepForward},
+    };
 
     explicit Playback(Platform &platform) : platform(platform) {}
 
@@ -82,9 +60,19 @@ public:
     // index, show the frame, then the frame delay.
     void Pass();
 
-    // The playback fields, in the window's order of declaration.
-    Variant k, l, m, mm, n, m1, mm1, n1, nm, yyy;
-    std::array<PictureRef, FrameCount> pics;
+    // The playback fields, in the window's order of declaration. Handlers change
+    // them only between passes. Empty counts as 0 in every sum and test.
+    Variant k;   // frame delay: the bound of the busy count after every frame
+    Variant l;   // frame on show: the slot of pics the last pass showed (empty before the first)
+    Variant m;   // reverse-play flag: 1 while every pass steps one frame back
+    Variant mm;  // forward-play flag: 1 after ForwardPlay; a single step then stops in place
+    Variant n;   // pending command for the next pass, a Command
+    Variant m1;  // saved copy of m, taken when mouse-step mode goes on
+    Variant mm1; // saved copy of mm, taken with it
+    Variant n1;  // saved copy of n, taken with it; all three go back when the mode goes off
+    Variant nm;  // mouse-step mode: on at 1, off at 0 or empty; while on, moves step frames
+    Variant yyy; // last pointer row: Y of the last pointer move made in mouse-step mode
+    std::array<PictureRef, FrameCount> pics; // the frames, filled once while loading
 
 private:
     const PictureRef &frame(std::int32_t index) const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform.h"
 #include "playback.h"
 #include "variantprinting.h"
 

@@ -18,14 +18,12 @@
 
 // Thrown by the fake to leave the endless loop once a test has seen enough passes.
 struct StopLoop
-{
-};
+{};
 
 // Thrown by the fake's program end, so a test sees that the program ended and that
 // nothing of the core ran after it.
 struct ProgramEnded
-{
-};
+{};
 
 // A frame picture that knows which frame it is, so the fake can tell what is shown.
 class FakePicture : public Picture
@@ -47,14 +45,14 @@ public:
     // StopLoop at the assignment after this many, so that a core which stops
     // processing events fails a test instead of hanging it.
     qsizetype assignmentLimit = 1000000;
-    std::string failingHolder; // holderPicture throws for this holder
+    std::string failingHolder;  // holderPicture throws for this holder
     int failingAssignment = -1; // index of the assignment that reports failure
     bool clearFails = false;
 
     // What happened.
     std::vector<std::string> trace; // "Image3", "show 2", "count", "events", "clear", "end"
-    QList<int> shown; // frame of every assignment, a failing one included
-    QList<qint64> counts; // steps of every frame delay
+    QList<int> shown;               // frame of every assignment, a failing one included
+    QList<qint64> counts;           // steps of every frame delay
     int eventCalls = 0;
     int clears = 0;
     int ends = 0;
@@ -203,7 +201,9 @@ inline void deliver(Playback &pb, const QString &events)
 // A playback core on a fake platform.
 struct Bench
 {
-    enum class Outcome { Stopped, Ended, Failed };
+    // Stopped by the fake, ended by program end, failed with a run-time error, or
+    // returned as a handler does.
+    enum class Outcome { Stopped, Ended, Failed, Returned };
 
     FakePlatform fake;
     Playback pb{fake};
@@ -236,8 +236,15 @@ struct Bench
     // Starts the program with whatever fake.onEvents does.
     void run()
     {
+        attempt([this] { pb.OnActivate(); });
+    }
+
+    // Calls into the core and records how the call left it.
+    void attempt(const std::function<void()> &call)
+    {
         try {
-            pb.OnActivate();
+            call();
+            outcome = Outcome::Returned;
         } catch (const StopLoop &) {
             outcome = Outcome::Stopped;
         } catch (const ProgramEnded &) {
@@ -249,10 +256,7 @@ struct Bench
     }
 
     // Frames shown by the passes, without frame 0 shown during loading.
-    QList<int> passFrames() const
-    {
-        return fake.shown.mid(1);
-    }
+    QList<int> passFrames() const { return fake.shown.mid(1); }
 };
 
 // Plays the script for as many passes as there are frames expected, and compares

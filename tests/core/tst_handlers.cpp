@@ -144,18 +144,9 @@ void TestHandlers::escape()
     bench.pb.n = i16(3);
     std::int16_t key = Playback::Escape;
 
-    bool ended = false;
-    bool failed = false;
-    try {
-        bench.pb.OnKeyPress(key);
-    } catch (const ProgramEnded &) {
-        ended = true;
-    } catch (const RuntimeError &) {
-        failed = true;
-    }
+    bench.attempt([&] { bench.pb.OnKeyPress(key); });
 
-    QCOMPARE(ended, !clearFails);
-    QCOMPARE(failed, clearFails);
+    QCOMPARE(bench.outcome, clearFails ? Bench::Outcome::Failed : Bench::Outcome::Ended);
     QCOMPARE(bench.fake.clears, 1);
     QCOMPARE(bench.fake.ends, clearFails ? 0 : 1);
     QCOMPARE(bench.pb.n, i16(3));
@@ -178,50 +169,51 @@ void TestHandlers::pointer_data()
 
     // Mode off: the delay from the position, nothing else.
     QTest::newRow("first move of the run") << e << e << 1.0f << 2.0f << f32(140.0f) << waiting << e;
-    QTest::newRow("mode switched off") << i16(0) << f32(5.0f) << 1.0f << 2.0f << f32(140.0f) << waiting
-                                       << f32(5.0f);
+    QTest::newRow("mode switched off")
+        << i16(0) << f32(5.0f) << 1.0f << 2.0f << f32(140.0f) << waiting << f32(5.0f);
     QTest::newRow("top-left pixel") << e << e << columnX(0) << rowY(0) << f32(0.0f) << waiting << e;
     QTest::newRow("left column") << e << e << columnX(0) << rowY(300) << f32(0.0f) << waiting << e;
     QTest::newRow("top row") << e << e << columnX(300) << rowY(0) << f32(0.0f) << waiting << e;
-    QTest::newRow("centre of the window") << e << e << columnX(224) << rowY(249) << f32(5055.26953f)
-                                          << waiting << e;
-    QTest::newRow("bottom-right pixel in the window") << e << e << columnX(448) << rowY(499)
-                                                      << f32(20261.6836f) << waiting << e;
+    QTest::newRow("centre of the window")
+        << e << e << columnX(224) << rowY(249) << f32(5055.26953f) << waiting << e;
+    QTest::newRow("bottom-right pixel in the window")
+        << e << e << columnX(448) << rowY(499) << f32(20261.6836f) << waiting << e;
     QTest::newRow("X negative") << e << e << -2.0f << 3.0f << f32(-420.0f) << waiting << e;
     QTest::newRow("Y negative") << e << e << 2.0f << -3.0f << f32(-420.0f) << waiting << e;
     QTest::newRow("both negative") << e << e << -2.0f << -3.0f << f32(420.0f) << waiting << e;
     QTest::newRow("far outside") << e << e << 1000.0f << 1000.0f << f32(7e7f) << waiting << e;
     // Underflow and inexact results are no error: the delay is simply 0.
-    QTest::newRow("product too small for a single") << e << e << 1e-30f << 1e-30f << f32(0.0f)
-                                                    << waiting << e;
+    QTest::newRow("product too small for a single")
+        << e << e << 1e-30f << 1e-30f << f32(0.0f) << waiting << e;
     // Rounded once, from the double product. Rounding X x 70 to single first gives
     // 0.699999988, 3730.30005 and 0.0906352103 here.
-    QTest::newRow("rounded once, 0.1 x 0.1") << e << e << 0.1f << 0.1f << f32(0.700000048f) << waiting
-                                             << e;
-    QTest::newRow("rounded once, 7.3 x 7.3") << e << e << 7.3f << 7.3f << f32(3730.30029f) << waiting
-                                             << e;
-    QTest::newRow("rounded once, pixel 1,1") << e << e << columnX(1) << rowY(1) << f32(0.0906352177f)
-                                             << waiting << e;
+    QTest::newRow("rounded once, 0.1 x 0.1")
+        << e << e << 0.1f << 0.1f << f32(0.700000048f) << waiting << e;
+    QTest::newRow("rounded once, 7.3 x 7.3")
+        << e << e << 7.3f << 7.3f << f32(3730.30029f) << waiting << e;
+    QTest::newRow("rounded once, pixel 1,1")
+        << e << e << columnX(1) << rowY(1) << f32(0.0906352177f) << waiting << e;
 
     // Mode on: a step command from the direction, the delay fixed.
     QTest::newRow("first step, Y 0") << on << e << 3.0f << 0.0f << mouseStep << i16(2) << f32(0.0f);
-    QTest::newRow("first step, inside") << on << e << 3.0f << rowY(249) << mouseStep << i16(2)
-                                        << f32(rowY(249));
-    QTest::newRow("first step, above the area") << on << e << 3.0f << -0.0390625f << mouseStep << i16(-2)
-                                                << f32(-0.0390625f);
+    QTest::newRow("first step, inside")
+        << on << e << 3.0f << rowY(249) << mouseStep << i16(2) << f32(rowY(249));
+    QTest::newRow("first step, above the area")
+        << on << e << 3.0f << -0.0390625f << mouseStep << i16(-2) << f32(-0.0390625f);
     QTest::newRow("down") << on << f32(5.0f) << 0.0f << 6.0f << mouseStep << i16(2) << f32(6.0f);
-    QTest::newRow("sideways") << on << f32(5.0f) << 14.0f << 5.0f << mouseStep << i16(2) << f32(5.0f);
+    QTest::newRow("sideways") << on << f32(5.0f) << 14.0f << 5.0f << mouseStep << i16(2)
+                              << f32(5.0f);
     QTest::newRow("up") << on << f32(5.0f) << 0.0f << 4.0f << mouseStep << i16(-2) << f32(4.0f);
     const float justAbove = std::nextafter(5.0f, 0.0f);
-    QTest::newRow("up by the smallest amount") << on << f32(5.0f) << 0.0f << justAbove << mouseStep
-                                               << i16(-2) << f32(justAbove);
-    QTest::newRow("above the area, moving down") << on << f32(-3.0f) << 1.0f << -2.0f << mouseStep
-                                                 << i16(2) << f32(-2.0f);
+    QTest::newRow("up by the smallest amount")
+        << on << f32(5.0f) << 0.0f << justAbove << mouseStep << i16(-2) << f32(justAbove);
+    QTest::newRow("above the area, moving down")
+        << on << f32(-3.0f) << 1.0f << -2.0f << mouseStep << i16(2) << f32(-2.0f);
     // X is not used: not even in a product that would overflow.
-    QTest::newRow("X far outside") << on << f32(5.0f) << 1e30f << 5.0f << mouseStep << i16(2)
-                                   << f32(5.0f);
-    QTest::newRow("X negative, up") << on << f32(5.0f) << -7.0f << 1.0f << mouseStep << i16(-2)
-                                    << f32(1.0f);
+    QTest::newRow("X far outside")
+        << on << f32(5.0f) << 1e30f << 5.0f << mouseStep << i16(2) << f32(5.0f);
+    QTest::newRow("X negative, up")
+        << on << f32(5.0f) << -7.0f << 1.0f << mouseStep << i16(-2) << f32(1.0f);
 }
 
 // Every move with several button and shift states, which must make no difference;
@@ -325,10 +317,10 @@ void TestHandlers::clicks_data()
         << i16(1) << none << none << i16(1) << i16(1) << i16(0);
     QTest::newRow("all empty, then a command waiting")
         << none << none << none << i16(3) << none << none;
-    QTest::newRow("forward play, then stopped") << i16(1) << i16(1) << i16(0) << i16(0) << i16(0)
-                                                << i16(0);
-    QTest::newRow("reverse play, then all empty") << i16(1) << i16(0) << i16(1) << none << none
-                                                  << none;
+    QTest::newRow("forward play, then stopped")
+        << i16(1) << i16(1) << i16(0) << i16(0) << i16(0) << i16(0);
+    QTest::newRow("reverse play, then all empty")
+        << i16(1) << i16(0) << i16(1) << none << none << none;
     QTest::newRow("commands waiting") << i16(-2) << i16(0) << i16(0) << i16(-1) << i16(1) << i16(0);
 }
 
@@ -446,19 +438,21 @@ void TestHandlers::steering_data()
     QTest::newRow("several moves: the last one counts")
         << Script{{afterPass(1), "c m0,5 m0,3 m0,4"}, {afterPass(2), "m0,6 m0,2"}}
         << QList<int>{1, 2, 1, 1};
-    QTest::newRow("play changed in the mode does not outlast it")
-        << Script{{afterPass(1), "k+"}, {afterPass(2), "c"}, {afterPass(3), "k/"}, {afterPass(4), "c"}}
-        << QList<int>{1, 3, 4, 4, 5, 6};
-    QTest::newRow("keys work in the mode") << Script{{afterPass(1), "c"}, {afterPass(2), "k-"}}
-                                           << QList<int>{1, 2, 0, 14};
-    QTest::newRow("two clicks together change nothing") << Script{{afterPass(1), "k- c c"}}
-                                                        << QList<int>{1, 14, 13};
+    QTest::newRow("play changed in the mode does not outlast it") << Script{{afterPass(1), "k+"},
+                                                                            {afterPass(2), "c"},
+                                                                            {afterPass(3), "k/"},
+                                                                            {afterPass(4), "c"}}
+                                                                  << QList<int>{1, 3, 4, 4, 5, 6};
+    QTest::newRow("keys work in the mode")
+        << Script{{afterPass(1), "c"}, {afterPass(2), "k-"}} << QList<int>{1, 2, 0, 14};
+    QTest::newRow("two clicks together change nothing")
+        << Script{{afterPass(1), "k- c c"}} << QList<int>{1, 14, 13};
     QTest::newRow("move after switch-off only sets the delay")
         << Script{{afterPass(1), "c m0,1"}, {afterPass(2), "c m0,0"}} << QList<int>{1, 2, 3, 4};
-    QTest::newRow("key after a step move wins") << Script{{afterPass(1), "c m0,1 k-"}}
-                                                << QList<int>{1, 14, 13};
-    QTest::newRow("step move after a key wins") << Script{{afterPass(1), "c k- m0,1"}}
-                                                << QList<int>{1, 2, 2};
+    QTest::newRow("key after a step move wins")
+        << Script{{afterPass(1), "c m0,1 k-"}} << QList<int>{1, 14, 13};
+    QTest::newRow("step move after a key wins")
+        << Script{{afterPass(1), "c k- m0,1"}} << QList<int>{1, 2, 2};
 }
 
 // Clicks and pointer moves steering the loop, delivered inside event processing.
@@ -482,8 +476,7 @@ void TestHandlers::frameDelayFollowsPointer()
                6);
 
     QCOMPARE(bench.outcome, Bench::Outcome::Stopped);
-    QCOMPARE(bench.fake.counts,
-             QList<qint64>({1000001, 141, 10001, 10001, 0, 491}));
+    QCOMPARE(bench.fake.counts, QList<qint64>({1000001, 141, 10001, 10001, 0, 491}));
     const std::vector<std::string> &trace = bench.fake.trace;
     for (std::size_t i = 0; i < trace.size(); ++i) {
         if (trace[i] == "count") {

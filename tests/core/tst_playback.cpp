@@ -58,8 +58,7 @@ void TestPlayback::loadingOrder()
     expected += ", show 1, count 1000001, events, show 2, count 1000001, events";
     QCOMPARE(bench.fake.traceLine(), expected);
 
-    QCOMPARE(filledAtCall,
-             QList<int>({2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 15, 15}));
+    QCOMPARE(filledAtCall, QList<int>({2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 15, 15}));
     QVERIFY(stateEmptyDuringLoading);
     // Each slot shares the picture its holder carries.
     for (int i = 0; i < Playback::FrameCount; ++i)
@@ -80,14 +79,14 @@ void TestPlayback::startValues_data()
                                << empty() << empty() << empty() << empty();
     QTest::newRow("pointer moves") << Script{{afterSlot(3), "m5,5"}, {afterSlot(14), "m-2,3"}}
                                    << empty() << empty() << empty() << empty() << empty();
-    QTest::newRow("click") << Script{{afterSlot(2), "c"}} << i16(1) << empty() << empty()
-                           << empty() << empty();
-    QTest::newRow("key then click") << Script{{afterSlot(2), "k+ c"}} << i16(1) << i16(3)
-                                    << empty() << empty() << empty();
-    QTest::newRow("key after click") << Script{{afterSlot(2), "c"}, {afterSlot(5), "k/"}}
-                                     << i16(1) << empty() << empty() << empty() << empty();
-    QTest::newRow("click after the last slot") << Script{{afterSlot(14), "k* c"}} << i16(1)
-                                               << i16(2) << empty() << empty() << empty();
+    QTest::newRow("click") << Script{{afterSlot(2), "c"}} << i16(1) << empty() << empty() << empty()
+                           << empty();
+    QTest::newRow("key then click")
+        << Script{{afterSlot(2), "k+ c"}} << i16(1) << i16(3) << empty() << empty() << empty();
+    QTest::newRow("key after click") << Script{{afterSlot(2), "c"}, {afterSlot(5), "k/"}} << i16(1)
+                                     << empty() << empty() << empty() << empty();
+    QTest::newRow("click after the last slot")
+        << Script{{afterSlot(14), "k* c"}} << i16(1) << i16(2) << empty() << empty() << empty();
     QTest::newRow("mouse-step move") << Script{{afterSlot(2), "c m1,3.5"}} << i16(1) << empty()
                                      << empty() << empty() << f32(3.5f);
     QTest::newRow("two clicks") << Script{{afterSlot(2), "c"}, {afterSlot(9), "c"}} << i16(0)
@@ -202,32 +201,49 @@ void TestPlayback::commandTable_data()
 
     // "-": two back (the command's step and the reverse play of the same pass).
     QTest::newRow("-1 from start play") << i16(5) << i16(-1) << e << e << 3 << one << one << zero;
-    QTest::newRow("-1 when stopped") << i16(5) << i16(-1) << zero << zero << 3 << one << one << zero;
-    QTest::newRow("-1 in forward play") << i16(5) << i16(-1) << zero << one << 3 << one << one << zero;
-    QTest::newRow("-1 in reverse play") << i16(5) << i16(-1) << one << zero << 3 << one << one << zero;
+    QTest::newRow("-1 when stopped")
+        << i16(5) << i16(-1) << zero << zero << 3 << one << one << zero;
+    QTest::newRow("-1 in forward play")
+        << i16(5) << i16(-1) << zero << one << 3 << one << one << zero;
+    QTest::newRow("-1 in reverse play")
+        << i16(5) << i16(-1) << one << zero << 3 << one << one << zero;
     QTest::newRow("-1 wraps") << i16(1) << i16(-1) << e << e << 14 << one << one << zero;
-    QTest::newRow("-1 wraps from 0") << i16(0) << i16(-1) << zero << zero << 13 << one << one << zero;
+    QTest::newRow("-1 wraps from 0")
+        << i16(0) << i16(-1) << zero << zero << 13 << one << one << zero;
     // "+": two forward.
     QTest::newRow("3 from start play") << i16(5) << i16(3) << e << e << 7 << one << zero << one;
-    QTest::newRow("3 in reverse play") << i16(5) << i16(3) << one << zero << 7 << one << zero << one;
-    QTest::newRow("3 in forward play") << i16(5) << i16(3) << zero << one << 7 << one << zero << one;
+    QTest::newRow("3 in reverse play")
+        << i16(5) << i16(3) << one << zero << 7 << one << zero << one;
+    QTest::newRow("3 in forward play")
+        << i16(5) << i16(3) << zero << one << 7 << one << zero << one;
     QTest::newRow("3 wraps") << i16(13) << i16(3) << zero << zero << 0 << one << zero << one;
     QTest::newRow("3 wraps from 14") << i16(14) << i16(3) << e << e << 1 << one << zero << one;
     // "/": one back from start play or stopped, else stop where it is.
     QTest::newRow("-2 from start play") << i16(5) << i16(-2) << e << e << 4 << zero << zero << zero;
-    QTest::newRow("-2 when stopped") << i16(5) << i16(-2) << zero << zero << 4 << zero << zero << zero;
-    QTest::newRow("-2 stopped on 0") << i16(0) << i16(-2) << zero << zero << 14 << zero << zero << zero;
-    QTest::newRow("-2 in reverse play") << i16(5) << i16(-2) << one << zero << 5 << zero << zero << zero;
-    QTest::newRow("-2 in forward play") << i16(5) << i16(-2) << zero << one << 5 << zero << zero << zero;
-    QTest::newRow("-2 in reverse play on 0") << i16(0) << i16(-2) << one << zero << 0 << zero << zero << zero;
+    QTest::newRow("-2 when stopped")
+        << i16(5) << i16(-2) << zero << zero << 4 << zero << zero << zero;
+    QTest::newRow("-2 stopped on 0")
+        << i16(0) << i16(-2) << zero << zero << 14 << zero << zero << zero;
+    QTest::newRow("-2 in reverse play")
+        << i16(5) << i16(-2) << one << zero << 5 << zero << zero << zero;
+    QTest::newRow("-2 in forward play")
+        << i16(5) << i16(-2) << zero << one << 5 << zero << zero << zero;
+    QTest::newRow("-2 in reverse play on 0")
+        << i16(0) << i16(-2) << one << zero << 0 << zero << zero << zero;
     // "*": one forward from start play or stopped, else stop where it is.
     QTest::newRow("2 from start play") << i16(5) << i16(2) << e << e << 6 << zero << zero << zero;
-    QTest::newRow("2 when stopped") << i16(5) << i16(2) << zero << zero << 6 << zero << zero << zero;
-    QTest::newRow("2 stopped on 14") << i16(14) << i16(2) << zero << zero << 0 << zero << zero << zero;
-    QTest::newRow("2 in reverse play") << i16(5) << i16(2) << one << zero << 5 << zero << zero << zero;
-    QTest::newRow("2 in forward play") << i16(5) << i16(2) << zero << one << 5 << zero << zero << zero;
-    QTest::newRow("2 in reverse play on 0") << i16(0) << i16(2) << one << zero << 0 << zero << zero << zero;
-    QTest::newRow("2 in forward play on 14") << i16(14) << i16(2) << zero << one << 14 << zero << zero << zero;
+    QTest::newRow("2 when stopped")
+        << i16(5) << i16(2) << zero << zero << 6 << zero << zero << zero;
+    QTest::newRow("2 stopped on 14")
+        << i16(14) << i16(2) << zero << zero << 0 << zero << zero << zero;
+    QTest::newRow("2 in reverse play")
+        << i16(5) << i16(2) << one << zero << 5 << zero << zero << zero;
+    QTest::newRow("2 in forward play")
+        << i16(5) << i16(2) << zero << one << 5 << zero << zero << zero;
+    QTest::newRow("2 in reverse play on 0")
+        << i16(0) << i16(2) << one << zero << 0 << zero << zero << zero;
+    QTest::newRow("2 in forward play on 14")
+        << i16(14) << i16(2) << zero << one << 14 << zero << zero << zero;
     // Play on.
     QTest::newRow("first pass") << e << one << e << e << 1 << one << e << e;
     QTest::newRow("1 in start play") << i16(5) << one << e << e << 6 << one << e << e;
@@ -284,7 +300,8 @@ void TestPlayback::keySequences_data()
     QTest::newRow("reverse play wraps 0 to 14")
         << Script{{afterPass(3), "k-"}} << QList<int>{1, 2, 3, 1, 0, 14, 13};
     QTest::newRow("+ on frame 13")
-        << Script{{afterPass(13), "k+"}} << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 0, 1, 2};
+        << Script{{afterPass(13), "k+"}}
+        << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 0, 1, 2};
     QTest::newRow(", as +") << Script{{afterPass(1), "k,"}} << QList<int>{1, 3, 4, 5};
     QTest::newRow("/ in start play") << Script{{afterPass(1), "k/"}} << QList<int>{1, 0, 0, 0};
     QTest::newRow("* in start play") << Script{{afterPass(1), "k*"}} << QList<int>{1, 2, 2, 2};
@@ -301,16 +318,16 @@ void TestPlayback::keySequences_data()
     QTest::newRow("/ twice after -")
         << Script{{afterPass(1), "k-"}, {afterPass(3), "k/"}, {afterPass(5), "k/"}}
         << QList<int>{1, 14, 13, 13, 13, 12, 12};
-    QTest::newRow("later of two commands wins") << Script{{afterPass(1), "k+ k-"}}
-                                                << QList<int>{1, 14, 13};
-    QTest::newRow("later of two commands wins, reversed") << Script{{afterPass(1), "k- k+"}}
-                                                          << QList<int>{1, 3, 4};
-    QTest::newRow("other keys leave a command waiting") << Script{{afterPass(1), "k- ka k= k#0 k#300"}}
-                                                        << QList<int>{1, 14, 13};
-    QTest::newRow("+ during reverse play") << Script{{afterPass(1), "k-"}, {afterPass(3), "k+"}}
-                                           << QList<int>{1, 14, 13, 0, 1};
-    QTest::newRow("- during forward play") << Script{{afterPass(1), "k+"}, {afterPass(3), "k-"}}
-                                           << QList<int>{1, 3, 4, 2, 1};
+    QTest::newRow("later of two commands wins")
+        << Script{{afterPass(1), "k+ k-"}} << QList<int>{1, 14, 13};
+    QTest::newRow("later of two commands wins, reversed")
+        << Script{{afterPass(1), "k- k+"}} << QList<int>{1, 3, 4};
+    QTest::newRow("other keys leave a command waiting")
+        << Script{{afterPass(1), "k- ka k= k#0 k#300"}} << QList<int>{1, 14, 13};
+    QTest::newRow("+ during reverse play")
+        << Script{{afterPass(1), "k-"}, {afterPass(3), "k+"}} << QList<int>{1, 14, 13, 0, 1};
+    QTest::newRow("- during forward play")
+        << Script{{afterPass(1), "k+"}, {afterPass(3), "k-"}} << QList<int>{1, 3, 4, 2, 1};
 }
 
 // Key commands delivered inside the event processing of the passes.
@@ -330,20 +347,20 @@ void TestPlayback::quitting_data()
     QTest::addColumn<QList<int>>("frames");
 
     const QList<int> twoPasses{1, 2};
-    QTest::newRow("Escape while playing") << Script{{afterPass(2), "esc"}} << false << afterPass(2)
-                                          << 15 << twoPasses;
-    QTest::newRow("Escape after a command") << Script{{afterPass(2), "k+ esc k-"}} << false
-                                            << afterPass(2) << 15 << twoPasses;
-    QTest::newRow("double click while playing") << Script{{afterPass(2), "dbl"}} << false
-                                                << afterPass(2) << 15 << twoPasses;
-    QTest::newRow("Escape while loading") << Script{{afterSlot(4), "esc"}} << false << afterSlot(4)
-                                          << 5 << QList<int>{};
-    QTest::newRow("double click while loading") << Script{{afterSlot(1), "dbl"}} << false
-                                                << afterSlot(1) << 2 << QList<int>{};
-    QTest::newRow("Escape, failing clear") << Script{{afterPass(2), "esc"}} << true << afterPass(2)
-                                           << 15 << twoPasses;
-    QTest::newRow("double click, failing clear") << Script{{afterSlot(6), "dbl"}} << true
-                                                 << afterSlot(6) << 7 << QList<int>{};
+    QTest::newRow("Escape while playing")
+        << Script{{afterPass(2), "esc"}} << false << afterPass(2) << 15 << twoPasses;
+    QTest::newRow("Escape after a command")
+        << Script{{afterPass(2), "k+ esc k-"}} << false << afterPass(2) << 15 << twoPasses;
+    QTest::newRow("double click while playing")
+        << Script{{afterPass(2), "dbl"}} << false << afterPass(2) << 15 << twoPasses;
+    QTest::newRow("Escape while loading")
+        << Script{{afterSlot(4), "esc"}} << false << afterSlot(4) << 5 << QList<int>{};
+    QTest::newRow("double click while loading")
+        << Script{{afterSlot(1), "dbl"}} << false << afterSlot(1) << 2 << QList<int>{};
+    QTest::newRow("Escape, failing clear")
+        << Script{{afterPass(2), "esc"}} << true << afterPass(2) << 15 << twoPasses;
+    QTest::newRow("double click, failing clear")
+        << Script{{afterSlot(6), "dbl"}} << true << afterSlot(6) << 7 << QList<int>{};
 }
 
 // Quitting inside event processing: the clear operation, then the end, and nothing

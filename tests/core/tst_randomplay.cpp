@@ -149,7 +149,10 @@ private:
     }
 
     int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); }
-    float uniform(float low, float high) { return std::uniform_real_distribution<float>(low, high)(rng); }
+    float uniform(float low, float high)
+    {
+        return std::uniform_real_distribution<float>(low, high)(rng);
+    }
 
     std::mt19937 rng;
     int remaining;
@@ -185,9 +188,9 @@ void TestRandomPlay::rulesHold()
     run.run();
 
     QVERIFY2(run.broken.isEmpty(), qPrintable(run.broken));
-    QVERIFY2(run.bench.outcome == Bench::Outcome::Ended,
-             run.bench.outcome == Bench::Outcome::Failed ? run.bench.error.c_str()
-                                                         : "the run did not end at Escape");
+    const char *why = run.bench.outcome == Bench::Outcome::Failed ? run.bench.error.c_str()
+                                                                  : "the run did not end at Escape";
+    QVERIFY2(run.bench.outcome == Bench::Outcome::Ended, why);
     QCOMPARE(run.bench.fake.clears, 1);
     QVERIFY(run.bench.fake.eventCalls > afterPass(100));
     QVERIFY(run.bench.fake.shown.size() < run.bench.fake.assignmentLimit);

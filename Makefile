@@ -25,7 +25,7 @@ display:
 	@if [ -n "$${QT_QPA_PLATFORM:-}" ]; then :; \
 	elif [ -n "$${DISPLAY:-}" ]; then \
 	  if command -v xdpyinfo >/dev/null && ! xdpyinfo >/dev/null 2>&1; then \
-	    echo "make run: the X display \"$$DISPLAY\" does not answer; set DISPLAY to the display of a running X server" >&2; exit 1; fi; \
+	    echo "make run: the X display \"$$DISPLAY\" cannot be opened (no X server answers there, or the name is malformed); set DISPLAY to the display of a running X server" >&2; exit 1; fi; \
 	elif [ -n "$${WAYLAND_DISPLAY:-}" ]; then \
 	  case "$$WAYLAND_DISPLAY" in /*) socket="$$WAYLAND_DISPLAY";; *) socket="$${XDG_RUNTIME_DIR:-}/$$WAYLAND_DISPLAY";; esac; \
 	  if [ ! -S "$$socket" ]; then \

@@ -20,8 +20,7 @@ class ImageHolder : public QWidget
     Q_OBJECT
 
 public:
-    ImageHolder(const QString &name, std::shared_ptr<const FramePicture> picture,
-                QWidget *parent);
+    ImageHolder(const QString &name, std::shared_ptr<const FramePicture> picture, QWidget *parent);
 
     std::shared_ptr<const FramePicture> picture() const { return m_picture; }
 

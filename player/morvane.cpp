@@ -5,10 +5,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QMessageBox>
-#include <QRegularExpression>
 #include <QScreen>
+
+#include <xcb/xcb.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,16 +27,13 @@ Morvane::Morvane(QWidget *parent)
     Picture1->setGeometry(0, 0, ClientWidth, PictureHeight);
     Picture1->setFocus();
 
-    // Each frame is decoded once, here; the holder numbered s + 1 carries frame s,
-    // whatever order the resources are listed in.
-    static const QRegularExpression framePattern(QStringLiteral("^frame(\\d+)\\.bmp$"));
-    const QDir frames(QStringLiteral(":/frames"));
-    for (const QString &file : frames.entryList(QDir::Files)) {
-        const QRegularExpressionMatch match = framePattern.match(file);
-        if (!match.hasMatch())
-            continue;
-        const int frame = match.captured(1).toInt();
-        auto picture = std::make_shared<const FramePicture>(QPixmap(frames.filePath(file)));
+    // Each frame is decoded once, here; the holder numbered s + 1 carries frame s.
+    // A frame missing from the resources leaves its holder empty, which frame
+    // loading reports as a run-time error.
+    for (int frame = 0; frame < Playback::FrameCount; ++frame) {
+        const QString file =
+            QStringLiteral(":/frames/frame%1.bmp").arg(frame, 2, 10, QLatin1Char('0'));
+        auto picture = std::make_shared<const FramePicture>(QPixmap(file));
         auto *holder =
             new ImageHolder(QStringLiteral("Image%1").arg(frame + 1), std::move(picture), Picture1);
         holder->setGeometry(QRect(Picture1->contentsRect().topLeft(), QSize(450, 500)));
@@ -57,8 +54,26 @@ void Morvane::start()
 {
     // Before the window manager has framed the window, this centres the client area.
     centreFrame();
+    shownAt = pos();
+    // Another program may destroy the window (xdotool windowclose); Qt does not
+    // quit on that, and the loop would run on against nothing.
+    qApp->installNativeEventFilter(this);
     show();
     activateWindow();
+}
+
+bool Morvane::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+{
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    // The high bit marks events sent by another client.
+    if ((event->response_type & 0x7f) != XCB_DESTROY_NOTIFY)
+        return false;
+    const auto *destroyed = static_cast<const xcb_destroy_notify_event_t *>(message);
+    if (destroyed->window == winId())
+        guarded([this] { core.Quit(); });
+    return false;
 }
 
 void Morvane::centreFrame()
@@ -75,8 +90,10 @@ bool Morvane::event(QEvent *event)
     // activation finish (and the picture area receive its focus) first.
     if (event->type() == QEvent::WindowActivate && !activated) {
         activated = true;
-        // Now the window manager's frame is known: centre the whole of it.
-        centreFrame();
+        // Now the window manager's frame is known: centre the whole of it, unless
+        // the user has already dragged the window somewhere else.
+        if (pos() == shownAt)
+            centreFrame();
         QMetaObject::invokeMethod(this, &Morvane::runPlayback, Qt::QueuedConnection);
     }
     return QWidget::event(event);
@@ -112,6 +129,9 @@ void Morvane::reportError(const QString &message)
     failed = true;
     std::fprintf(stderr, "morvane: run-time error: %s\n", qPrintable(message));
     std::fflush(stderr);
+    // Under the offscreen and minimal platforms (the tests' and scripted runs)
+    // nobody could see or dismiss a message box, and its modal loop would wait
+    // for ever: stderr is the whole report there.
     const QString platform = QGuiApplication::platformName();
     if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
         QMessageBox::critical(this, QStringLiteral("Run-time error"), message);

@@ -3,13 +3,15 @@
 #include "playback.h"
 #include "steppacer.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QPoint>
 #include <QWidget>
 
 class PictureArea;
 
 // The program's one window: a fixed frame with a picture area that shows the
 // frames and takes all input. It is the platform the playback core runs on.
-class Morvane : public QWidget, public Platform
+class Morvane : public QWidget, public Platform, public QAbstractNativeEventFilter
 {
     Q_OBJECT
 
@@ -22,7 +24,6 @@ public:
     explicit Morvane(QWidget *parent = nullptr);
 
     PictureArea *picture1() const { return Picture1; }
-    const Playback &playback() const { return core; }
 
     // Platform
     PictureRef holderPicture(const std::string &holder) override;
@@ -36,6 +37,8 @@ public:
     // Shows the window centred on its screen and asks for activation, which
     // starts playback.
     void start();
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
 protected:
     bool event(QEvent *event) override;
@@ -51,5 +54,8 @@ private:
     Playback core{*this};
     StepPacer pacer;
     bool activated = false;
+    // Where start() put the window; a window found elsewhere at activation was
+    // moved by the user and stays where it is.
+    QPoint shownAt;
     bool failed = false;
 };

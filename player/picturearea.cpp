@@ -91,7 +91,12 @@ void PictureArea::mousePressEvent(QMouseEvent *)
 
 void PictureArea::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool click = m_pressed && rect().contains(event->position().toPoint());
+    // The area reaches far below the window's bottom edge; a release down there,
+    // over the desktop, is no click.
+    QRect seen = rect();
+    if (const QWidget *window = parentWidget())
+        seen &= window->rect().translated(-pos());
+    const bool click = m_pressed && seen.contains(event->position().toPoint());
     m_pressed = false;
     if (click)
         emit Click();

@@ -5,10 +5,11 @@
 set -eu
 
 packages=(
-  g++ cmake make pkg-config
+  g++ cmake make ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins        # Widgets, Qt Test and the xcb platform plugin
+  libxcb1-dev                         # X event types: the window notices its own destruction
   fonts-dejavu-core                   # a font for the title bar and error box
-  xvfb metacity xdotool wmctrl x11-utils   # the real-window tests
+  xvfb metacity xdotool wmctrl x11-utils   # the real-window tests; xdpyinfo for `make run`
   povray                              # re-renders the frames to compare with the committed ones
 )
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -43,14 +44,25 @@ double medianStepMicroseconds(const Variant &bound, long steps, int runs)
     return perStep[perStep.size() / 2];
 }
 
+// Rounded to two places as printed, with a negative zero made plain zero: two
+// equal step times must not read as "-0.00".
+double percentShown(double value)
+{
+    const double rounded = std::round(value * 100.0) / 100.0;
+    return rounded == 0.0 ? 0.0 : rounded;
+}
+
 } // namespace
 
 int main()
 {
+    // Figures go out as they come, even when the output is not a terminal.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const double small = medianStepMicroseconds(Variant::int16(10000), 10001, 101);
-    const double large = medianStepMicroseconds(Variant::int32(1000000), 1000001, 11);
     std::printf("count step at k = 10000:   %.4f us (median of 101 counts)\n", small);
+    const double large = medianStepMicroseconds(Variant::int32(1000000), 1000001, 11);
     std::printf("count step at k = 1000000: %.4f us (median of 11 counts)\n", large);
-    std::printf("difference between them:   %.2f %%\n", 100.0 * (large - small) / large);
+    std::printf("difference between them:   %.2f %%\n",
+                percentShown(100.0 * (large - small) / large));
     return 0;
 }

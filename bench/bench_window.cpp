@@ -1,13 +1,12 @@
 // Measures the player on a real X server (run it through tests/x11/x11-session.sh):
-// start-up to frame 0 on screen, the time of one pass without its count, and
-// resident memory as passes go by.
+// start-up to frame 0 on screen, the time from a key to its frame, the time of
+// one pass without its count, and resident memory as passes go by.
 #include "morvane.h"
+#include "x11player.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QImage>
 #include <QProcess>
-#include <QScreen>
 #include <QThread>
 #include <QWindow>
 
@@ -35,84 +34,150 @@ long residentKiB()
 
 // Frame 0 stays on screen only while the frames load, a few milliseconds, before
 // the first pass shows frame 1 for a full delay; either one means the window is up.
-bool showsFrame(const QRect &client, const QImage &frame)
+bool showsFirstFrames(const FrameBank &bank, const QRect &client)
 {
-    const QImage shot = QGuiApplication::primaryScreen()
-                            ->grabWindow(0, client.x() + 2, client.y() + 2, 449, 500)
-                            .toImage()
-                            .convertToFormat(QImage::Format_RGB32);
-    for (int row = 0; row < 500; row += 7)
-        for (int column = 0; column < 449; column += 3)
-            if (shot.pixel(column, row) != frame.pixel(column, row))
-                return false;
-    return true;
+    const int frame = bank.identify(grabClient(client));
+    return frame == 0 || frame == 1;
 }
 
 // The player's window opens centred, so every start puts its client area in the
 // same place: one start, asked where it is, tells where to look.
-QRect clientAreaOnScreen(const QImage &frame0, const QImage &frame1)
+QRect clientAreaOnScreen(const FrameBank &bank, QString &error)
 {
-    QProcess player;
-    player.start(QStringLiteral(MORVANE_PROGRAM), {});
-    player.waitForStarted();
-    // The window moves once the window manager's frame is known: wait until it
-    // is viewable and stays put.
-    QRect found, last;
-    for (int i = 0; i < 500 && found.isNull(); ++i) {
-        QThread::msleep(20);
-        // xwininfo, unlike xdotool, gives the client area's own position on the
-        // screen rather than adding the window manager's frame offsets.
-        QProcess info;
-        info.start(QStringLiteral("xwininfo"), {QStringLiteral("-name"), Morvane::Title});
-        info.waitForFinished();
-        int x = -1, y = -1;
-        bool viewable = false;
-        for (const QByteArray &line : info.readAllStandardOutput().split('\n')) {
-            const QByteArray field = line.trimmed();
-            if (field.startsWith("Absolute upper-left X:"))
-                x = field.mid(22).trimmed().toInt();
-            if (field.startsWith("Absolute upper-left Y:"))
-                y = field.mid(22).trimmed().toInt();
-            if (field.startsWith("Map State: IsViewable"))
-                viewable = true;
-        }
-        const QRect now = viewable ? QRect(x, y, Morvane::ClientWidth, Morvane::ClientHeight)
-                                   : QRect();
-        if (!now.isNull() && now == last && (showsFrame(now, frame0) || showsFrame(now, frame1)))
-            found = now;
-        last = now;
+    Player player(bank);
+    if (!player.start()) {
+        error = player.error;
+        return {};
     }
-    player.kill();
-    player.waitForFinished();
-    return found;
+    return player.client;
 }
 
-double startupMilliseconds(const QRect &client, const QImage &frame0, const QImage &frame1,
-                           int &caught0)
+double startupMilliseconds(const FrameBank &bank, const QRect &client, int &caught0)
 {
     QProcess player;
     QElapsedTimer timer;
     timer.start();
     player.start(QStringLiteral(MORVANE_PROGRAM), {});
     double took = -1;
-    while (timer.elapsed() < 10000) {
-        // Reading the screen back keeps the X server busy; leave it room to
-        // serve the player between looks.
-        QThread::usleep(1000);
-        const bool first = showsFrame(client, frame0);
-        if (first || showsFrame(client, frame1)) {
-            caught0 += first;
+    // Reading the screen back keeps the X server busy; leave it room to serve
+    // the player between looks.
+    pollUntil(
+        [&] {
+            const int frame = bank.identify(grabClient(client));
+            if (frame != 0 && frame != 1)
+                return false;
+            caught0 += frame == 0;
             took = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-            break;
-        }
-    }
+            return true;
+        },
+        10000, 1);
     player.kill();
     player.waitForFinished();
     // Let the window go before the next start, so its pixels are not mistaken
     // for the next window's.
-    while (showsFrame(client, frame0) || showsFrame(client, frame1))
-        QThread::msleep(5);
+    pollUntil([&] { return !showsFirstFrames(bank, client); }, Deadline);
     return took;
+}
+
+qint64 median(QList<qint64> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? -1 : values.at(values.size() / 2);
+}
+
+// Time from typing a step key to the new frame on the screen: it mostly
+// measures the frame delay the command waits out. Each key goes in at a
+// different point of the frame delay, from right after a frame appeared (a
+// whole delay to wait) to near its end.
+bool measureLatency(Player &p, const char *what, int samples, int delayMs)
+{
+    QList<qint64> toFrame;
+    QList<qint64> typing;
+    int frame = p.waitForFrame();
+    for (int i = 0; i < samples && frame >= 0; ++i) {
+        QThread::msleep(delayMs * i / samples);
+        QElapsedTimer timer;
+        timer.start();
+        if (!p.keys(i % 2 ? QStringLiteral("/") : QStringLiteral("*")))
+            break;
+        typing.append(timer.elapsed());
+        frame = p.waitForChange(frame, Deadline, 1);
+        if (frame >= 0)
+            toFrame.append(timer.elapsed());
+    }
+    if (toFrame.size() != samples) {
+        std::fprintf(stderr, "bench: %lld of %d keys %s showed a new frame\n",
+                     qlonglong(toFrame.size()), samples, what);
+        return false;
+    }
+    std::printf("key to frame %s: min %lld ms, median %lld ms, max %lld ms over %d keys "
+                "(xdotool itself: median %lld ms)\n",
+                what, *std::min_element(toFrame.begin(), toFrame.end()), median(toFrame),
+                *std::max_element(toFrame.begin(), toFrame.end()), samples, median(typing));
+    return true;
+}
+
+bool failed(const Player &p, const char *what)
+{
+    std::fprintf(stderr, "bench: %s%s%s\n", what, p.error.isEmpty() ? "" : ": ",
+                 qPrintable(p.error));
+    return false;
+}
+
+bool latencyInMouseStepMode(const FrameBank &bank)
+{
+    Player p(bank);
+    if (!p.start())
+        return failed(p, "the player did not start");
+    if (p.stopQuickly() < 0)
+        return failed(p, "playback did not stop");
+    if (!p.moveTo(StepSpot) || !p.click())
+        return failed(p, "mouse-step mode did not start");
+    const int before = p.waitForFrame();
+    if (!p.moveTo(StepSpot + QPoint(0, 5)) || p.waitForChange(before) < 0) // k = 10000
+        return failed(p, "the first move did not step");
+    return measureLatency(p, "in mouse-step mode (k = 10000, ~20 ms a frame)", 12, 20);
+}
+
+bool latencyAtStartValue(const FrameBank &bank)
+{
+    Player p(bank);
+    if (!p.start())
+        return failed(p, "the player did not start");
+    // Stopped with the pointer outside: the start value stays in force.
+    const int frame = p.typeEarlyInFrame(QStringLiteral("*"));
+    if (frame < 0 || p.waitForChange(frame, StartDelayMs * 3) != wrapped(frame + 1) ||
+        !p.holds(wrapped(frame + 1), StartDelayMs + 500))
+        return failed(p, "playback did not stop");
+    return measureLatency(p, "at the start value (k = 1000000, ~2 s a frame)", 4, StartDelayMs);
+}
+
+// The figures read from the screen while separate players run. The frames
+// they are recognised by are let go on return, so that they do not swell the
+// resident memory measured afterwards.
+bool measurePlayers()
+{
+    FrameBank bank;
+    if (const QString problem = bank.load(); !problem.isEmpty()) {
+        std::fprintf(stderr, "bench: %s\n", qPrintable(problem));
+        return false;
+    }
+
+    QString error;
+    const QRect client = clientAreaOnScreen(bank, error);
+    if (client.isNull()) {
+        std::fprintf(stderr, "bench: the player's window did not appear: %s\n", qPrintable(error));
+        return false;
+    }
+    std::vector<double> startups;
+    int caught0 = 0;
+    for (int i = 0; i < 11; ++i)
+        startups.push_back(startupMilliseconds(bank, client, caught0));
+    std::printf("start-up to the first frame on screen: %.1f ms (median of 11 starts; "
+                "frame 0 caught in %d, frame 1 in the others)\n",
+                median(startups), caught0);
+
+    return latencyInMouseStepMode(bank) && latencyAtStartValue(bank);
 }
 
 // The window, shown, with its own activation left out so that its playback does
@@ -133,23 +198,18 @@ protected:
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    const QImage frame0 =
-        QImage(QStringLiteral(":/frames/frame00.bmp")).convertToFormat(QImage::Format_RGB32);
-    const QImage frame1 =
-        QImage(QStringLiteral(":/frames/frame01.bmp")).convertToFormat(QImage::Format_RGB32);
-
-    const QRect client = clientAreaOnScreen(frame0, frame1);
-    if (client.isNull()) {
-        std::fprintf(stderr, "bench: the player's window did not appear\n");
+    // Figures go out as they come, even when the output is not a terminal.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (!measurePlayers())
+        return 1;
+    // The bench's own window opens where the player's did: a pointer left over
+    // it would set the pace of the passes timed below.
+    if (runTool(QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")})
+            .exitCode != 0) {
+        std::fprintf(stderr, "bench: the pointer could not be moved out of the way\n");
         return 1;
     }
-    std::vector<double> startups;
-    int caught0 = 0;
-    for (int i = 0; i < 11; ++i)
-        startups.push_back(startupMilliseconds(client, frame0, frame1, caught0));
-    std::printf("start-up to the first frame on screen: %.1f ms (median of 11 starts; "
-                "frame 0 caught in %d, frame 1 in the others)\n",
-                median(startups), caught0);
 
     QuietWindow window;
     window.show();
@@ -183,12 +243,12 @@ int main(int argc, char *argv[])
     };
     const double first = passes(0, 100);
     const long after100 = residentKiB();
+    std::printf("one pass without its count: %.3f ms (median of the first 100 passes)\n", first);
     const double rest = passes(100, 100000);
     const long after100000 = residentKiB();
+    std::printf("one pass without its count: %.3f ms (median of the next 99900 passes)\n", rest);
     passes(100000, 200000);
     const long after200000 = residentKiB();
-    std::printf("one pass without its count: %.3f ms (median of the first 100 passes)\n", first);
-    std::printf("one pass without its count: %.3f ms (median of the next 99900 passes)\n", rest);
     std::printf("resident memory: %ld KiB after 100 passes, %ld KiB after 100000 (%+ld KiB), "
                 "%ld KiB after 200000 (%+ld KiB)\n",
                 after100, after100000, after100000 - after100, after200000,

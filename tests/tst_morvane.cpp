@@ -83,8 +83,7 @@ void TestMorvane::scale_data()
     QTest::newRow("centre of the window")
         << QPointF(226, 251) << float(14.88282f * 224.0 / 449) << float(249 * 0.0390625);
     QTest::newRow("first row below the window") << QPointF(2, 502) << 0.0f << 19.53125f;
-    QTest::newRow("far corner of the inner area")
-        << QPointF(451, 766) << 14.88282f << 29.84375f;
+    QTest::newRow("far corner of the inner area") << QPointF(451, 766) << 14.88282f << 29.84375f;
     QTest::newRow("on the border, left of the inner area")
         << QPointF(0, 2) << float(14.88282f * -2.0 / 449) << 0.0f;
 }
@@ -167,8 +166,8 @@ void TestMorvane::runTimeErrorEndsTheProgram()
         Morvane window;
         // A button held lets positions far outside the area through; this one
         // makes a frame delay beyond the range of a single-precision float.
-        QMouseEvent move(QEvent::MouseMove, QPointF(1e20, 1e20), QPointF(1e20, 1e20),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(1e20, 1e20), QPointF(1e20, 1e20), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(window.picture1(), &move);
         QFAIL("the program went on after a run-time error");
     }

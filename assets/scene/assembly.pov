@@ -26,7 +26,7 @@ global_settings { assumed_gamma 1.0 }
 // to a violet cube entry. A little gloss gives curved parts a lit side; the
 // palette mapping clamps highlights to each colour's brightest entry.
 #ifndef (Identity) #declare Identity = 0; #end
-#declare Gloss = finish { ambient 0.12 diffuse 0.8 specular 0.25 roughness 0.04 }
+#declare Gloss = finish { ambient 0.04 diffuse 0.85 specular 0.6 roughness 0.02 }
 #macro Paint(C, Code)
   #if (Identity)
     // Flat code colours, no light: tells the palette mapping which colour family
@@ -154,7 +154,7 @@ background { color rgb 0 }
 // Key light high at the front left so top, front and side faces each get their
 // own shade and round parts a lit and a shaded side; a weak fill from the right
 // keeps shaded sides off black.
-light_source { <-12, 24, -22> color rgb 1.0 }
+light_source { <-12, 24, -22> color rgb 1.5 }
 light_source { <24, 6, -14> color rgb 0.35 shadowless }
 
 #if (!CloseUp)
@@ -171,7 +171,7 @@ camera {
 // Where things sit. The cams press on the cyan part's pin ends, which stand out
 // of its loops; the rocker arm turns on a pin held by a post behind it.
 #declare CyanAt = <1.35, 2.0, 0>;
-#declare CyanTurn = 60;
+#declare CyanTurn = -50;
 #declare CamR0 = 0.95;
 #declare CamLift = 0.75;
 #declare CamAt = <CyanAt.x, CyanAt.y + PinR + CamR0 + CamLift, 0>;
@@ -243,8 +243,8 @@ object {
       Cam(CamR0, CamLift, -1.0, -0.7, 0)
       cylinder { <0, 0, -1.6>, <0, 0, -0.98>, 0.38 texture { T_Yellow } }
     #end
-    cylinder { <0, 0, -0.7>, <0, 0, -0.56>, 0.8 texture { T_Blue } }
-    cylinder { <0, 0, 0.56>, <0, 0, 0.7>, 0.8 texture { T_Blue } }
+    cylinder { <0, 0, -0.7>, <0, 0, -0.56>, CamR0 + 0.1 texture { T_Blue } }
+    cylinder { <0, 0, 0.56>, <0, 0, 0.7>, CamR0 + 0.1 texture { T_Blue } }
     Cam(CamR0, CamLift, 0.7, 1.0, 90)
     cylinder { <0, 0, -1.0>, <0, 0, 1.8>, 0.3 texture { T_Grey } }
     translate CamAt

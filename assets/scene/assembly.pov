@@ -22,21 +22,34 @@ global_settings { assumed_gamma 1.0 }
 #declare CloseUp          = (Frame >= 12);
 
 // ---- Materials -----------------------------------------------------------
-// Flat matte finishes: highlights would land on near-white palette entries
-// and speckle, while plain diffuse shading bands cleanly into the ramps.
-// Pure hues shade along the palette's own ramps, so a shaded blue never
-// drifts to a violet cube entry.
-#declare Matte = finish { ambient 0.1 diffuse 0.85 }
-#declare T_Red       = texture { pigment { color srgb <1, 0, 0> } finish { Matte } }
+// Pure hues shade along the palette's own ramps, so a shaded blue never drifts
+// to a violet cube entry. A little gloss gives curved parts a lit side; the
+// palette mapping clamps highlights to each colour's brightest entry.
+#ifndef (Identity) #declare Identity = 0; #end
+#declare Gloss = finish { ambient 0.04 diffuse 0.85 specular 0.6 roughness 0.02 }
+#macro Paint(C, Code)
+  #if (Identity)
+    // Flat code colours, no light: tells the palette mapping which colour family
+    // each pixel belongs to (tools/frames/families.cpp lists the codes).
+    texture { pigment { color rgb Code } finish { ambient 0 diffuse 0 emission 1 } }
+  #else
+    texture { pigment { color srgb C } finish { Gloss } }
+  #end
+#end
+#declare T_Red       = Paint(<1, 0, 0>, <1, 0, 0>)
+#declare T_Green     = Paint(<0, 1, 0>, <0, 1, 0>)
+#declare T_Blue      = Paint(<0, 0, 1>, <0, 0, 1>)
+#declare T_Yellow    = Paint(<1, 1, 0>, <1, 1, 0>)
+#declare T_Cyan      = Paint(<0, 1, 1>, <0, 1, 1>)
+#declare T_Grey      = Paint(<0.8, 0.8, 0.8>, <1, 1, 1>)
+#declare T_GreyGreen = Paint(<0.6, 0.78, 0.58>, <0.5, 1, 0.5>)
 // Section faces are flat, like hatching on a drawing: shadows on them would
 // only split one cut into several patches.
-#declare T_DarkRed   = texture { pigment { color srgb <0.5, 0, 0> } finish { ambient 0 diffuse 0 emission 1 } }
-#declare T_Green     = texture { pigment { color srgb <0, 1, 0> } finish { Matte } }
-#declare T_Blue      = texture { pigment { color srgb <0, 0, 1> } finish { Matte } }
-#declare T_Yellow    = texture { pigment { color srgb <1, 1, 0> } finish { Matte } }
-#declare T_Cyan      = texture { pigment { color srgb <0, 1, 1> } finish { Matte } }
-#declare T_Grey      = texture { pigment { color srgb <0.8, 0.8, 0.8> } finish { Matte } }
-#declare T_GreyGreen = texture { pigment { color srgb <0.6, 0.78, 0.58> } finish { Matte } }
+#if (Identity)
+  #declare T_DarkRed = texture { pigment { color rgb <0.5, 0, 0> } finish { ambient 0 diffuse 0 emission 1 } }
+#else
+  #declare T_DarkRed = texture { pigment { color srgb <0.5, 0, 0> } finish { ambient 0 diffuse 0 emission 1 } }
+#end
 
 // Everything on the near side of this plane goes in a cutaway.
 #macro NearHalf(Z)
@@ -86,7 +99,7 @@ global_settings { assumed_gamma 1.0 }
 #declare LoopR = 0.48;
 #declare LoopGap = 0.42;
 #declare LoopT = 0.22;
-#declare PinR = 0.19;
+#declare PinR = 0.22;
 #declare CyanPart = union {
   difference {
     cylinder { <-SleeveLen, 0, 0>, <-LoopLen + 0.1, 0, 0>, SleeveR }
@@ -117,14 +130,15 @@ global_settings { assumed_gamma 1.0 }
 
 #declare CyanRing = difference {
   cylinder { <0, 0, -LoopGap + 0.03>, <0, 0, LoopGap - 0.03>, 0.9 }
-  cylinder { <0, 0, -1>, <0, 0, 1>, 0.64 }
+  cylinder { <0, 0, -1>, <0, 0, 1>, 0.67 }
   texture { T_GreyGreen }
 }
 #declare CyanShaft = union {
-  NeedleRing(0.53, 0.09, -LoopGap + 0.05, LoopGap - 0.05, 11)
+  NeedleRing(0.55, 0.11, -LoopGap + 0.05, LoopGap - 0.05, 10)
   // Thick between the loops, stepped down to pin ends through them.
   cylinder { <0, 0, -LoopGap + 0.02>, <0, 0, LoopGap - 0.02>, 0.42 texture { T_Blue } }
-  cylinder { <0, 0, -LoopGap - LoopT - 0.14>, <0, 0, LoopGap + LoopT + 0.14>, PinR texture { T_Blue } }
+  // The pin ends stand out of the loops under the cams.
+  cylinder { <0, 0, -1.0>, <0, 0, 1.0>, PinR texture { T_Blue } }
 }
 
 #macro CyanGroup(WithRing, WithShaft)
@@ -138,32 +152,40 @@ global_settings { assumed_gamma 1.0 }
 // ---- Scene ----------------------------------------------------------------
 background { color rgb 0 }
 // Key light high at the front left so top, front and side faces each get their
-// own shade; a weak fill from the right keeps shaded sides off black.
-light_source { <-9, 30, -14> color rgb 0.9 parallel point_at <0, 0, 0> shadowless }
-light_source { <20, 4, -12> color rgb 0.3 parallel point_at <0, 0, 0> shadowless }
+// own shade and round parts a lit and a shaded side; a weak fill from the right
+// keeps shaded sides off black.
+light_source { <-12, 24, -22> color rgb 1.5 }
+light_source { <24, 6, -14> color rgb 0.35 shadowless }
 
 #if (!CloseUp)
 
 camera {
   perspective
   location <2.6, 8.4, -20>
-  look_at <-0.3, 0.25, 0>
+  look_at <-0.1, 0.05, 0>
   right x * 450 / 500
   up y
-  angle 27
+  angle 30.5
 }
 
-// Where things sit.
+// Where things sit. The cams press on the cyan part's pin ends, which stand out
+// of its loops; the rocker arm turns on a pin held by a post behind it.
 #declare CyanAt = <1.35, 2.0, 0>;
-#declare CyanTurn = 90;
+#declare CyanTurn = -50;
+#declare CamR0 = 0.95;
+#declare CamLift = 0.75;
+#declare CamAt = <CyanAt.x, CyanAt.y + PinR + CamR0 + CamLift, 0>;
 #declare EyeAt = <0.9, -0.55, 0>;
-#declare CamAt = <1.5, 3.75, 0>;
-#declare CamTurn = -8;
+#declare EyeR = 1.3;      // eye boss
+#declare BoreR = 0.92;    // eye bore
+#declare NeedleR = 0.15;
+#declare HubR = BoreR - 2 * NeedleR - 0.03;
 #declare StemX = -3.1;
 #declare PadX = 3.35;
 #declare RockerY = -0.45;
+#declare FloorY = -5.4;   // top of the base plate
 
-// Housing and pedestal.
+// Housing, pedestal and the plain carriers that belong to them.
 #if (ShowHousing)
   #declare Housing = difference {
     box { <-4.35, 0.8, -1.25>, <-1.85, 3.3, 1.25> }
@@ -172,11 +194,11 @@ camera {
   }
   #declare Pedestal = difference {
     union {
-      cylinder { <StemX, -5.0, 0>, <StemX, 0.8, 0>, 0.72 }
-      cylinder { <StemX, -5.4, 0>, <StemX, -4.9, 0>, 1.3 }
+      cylinder { <StemX, FloorY, 0>, <StemX, 0.8, 0>, 0.72 }
+      cylinder { <StemX, FloorY, 0>, <StemX, FloorY + 0.5, 0>, 1.3 }
       cylinder { <StemX, 0.55, 0>, <StemX, 0.8, 0>, 0.95 }
     }
-    cylinder { <StemX, -5.0, 0>, <StemX, 0.5, 0>, 0.28 }
+    cylinder { <StemX, FloorY - 0.1, 0>, <StemX, 0.5, 0>, 0.28 }
     // The window where the rocker arm reaches the stem.
     box { <StemX - 0.45, RockerY - 1.6, -1>, <StemX + 1, RockerY + 0.45, 0.45> }
     texture { T_GreyGreen }
@@ -189,11 +211,20 @@ camera {
     object { Pedestal }
   #end
 
-  // Second stem at the lower right, carrying the pad.
   union {
-    cylinder { <PadX, -4.6, 0>, <PadX, RockerY - 0.9, 0>, 0.22 }
+    // Base plate under the pedestal, the pivot post and the stem at the lower right.
+    box { <StemX - 1.4, FloorY - 0.35, -1.1>, <PadX + 0.8, FloorY, 1.9> }
+    // Bearing arm at the back of the housing carrying the cam shaft.
+    box { <-3.0, 2.2, 1.25>, <-1.85, CamAt.y + 0.42, 2.05> }
+    box { <-2.0, CamAt.y - 0.42, 1.55>, <CamAt.x, CamAt.y + 0.42, 2.05> }
+    cylinder { <CamAt.x, CamAt.y, 1.55>, <CamAt.x, CamAt.y, 2.05>, 0.62 }
+    // Pivot post behind the rocker arm holding the blue pivot shaft.
+    box { <EyeAt.x - 0.42, FloorY, 1.38>, <EyeAt.x + 0.42, EyeAt.y, 1.88> }
+    cylinder { <EyeAt.x, EyeAt.y, 1.38>, <EyeAt.x, EyeAt.y, 1.88>, 0.72 }
+    // Second stem at the lower right, carrying the pad.
+    cylinder { <PadX, FloorY, 0>, <PadX, RockerY - 0.9, 0>, 0.22 }
     cylinder { <PadX, -3.2, 0>, <PadX, -2.95, 0>, 0.7 }
-    cylinder { <PadX, -4.75, 0>, <PadX, -4.5, 0>, 0.45 }
+    cylinder { <PadX, FloorY, 0>, <PadX, FloorY + 0.3, 0>, 0.5 }
     texture { T_GreyGreen }
   }
 #end
@@ -205,17 +236,17 @@ object {
   translate CyanAt
 }
 
-// Cams.
+// Cams: the front lobe on its pin end, the back one a quarter turn on, so both show.
 #if (ShowCams)
   union {
     #if (ShowFrontCam)
-      Cam(1.0, 0.8, -1.3, -0.9, CamTurn)
-      cylinder { <0, 0, -2.2>, <0, 0, -1.3>, 0.42 texture { T_Yellow } }
+      Cam(CamR0, CamLift, -1.0, -0.7, 0)
+      cylinder { <0, 0, -1.6>, <0, 0, -0.98>, 0.38 texture { T_Yellow } }
     #end
-    cylinder { <0, 0, -0.85>, <0, 0, -0.7>, 1.02 texture { T_Blue } }
-    cylinder { <0, 0, 0.7>, <0, 0, 0.85>, 1.02 texture { T_Blue } }
-    Cam(1.0, 0.8, 0.9, 1.3, CamTurn)
-    cylinder { <0, 0, -1.35>, <0, 0, 2.0>, 0.3 texture { T_Grey } }
+    cylinder { <0, 0, -0.7>, <0, 0, -0.56>, CamR0 + 0.1 texture { T_Blue } }
+    cylinder { <0, 0, 0.56>, <0, 0, 0.7>, CamR0 + 0.1 texture { T_Blue } }
+    Cam(CamR0, CamLift, 0.7, 1.0, 90)
+    cylinder { <0, 0, -1.0>, <0, 0, 1.8>, 0.3 texture { T_Grey } }
     translate CamAt
   }
 #end
@@ -229,12 +260,12 @@ object {
       cylinder { <StemX, RockerY, -0.32>, <StemX, RockerY, 0.32>, 0.32 }
       cylinder { <PadX, RockerY, -0.32>, <PadX, RockerY, 0.32>, 0.32 }
       // Eye boss around the pivot.
-      cylinder { <EyeAt.x, EyeAt.y, -0.6>, <EyeAt.x, EyeAt.y, 0.6>, 0.95 }
+      cylinder { <EyeAt.x, EyeAt.y, -0.6>, <EyeAt.x, EyeAt.y, 0.6>, EyeR }
       // Cups over the ball head and over the pad.
       cylinder { <StemX, RockerY - 1.05, 0>, <StemX, RockerY, 0>, 0.42 }
       cylinder { <PadX, RockerY - 0.8, 0>, <PadX, RockerY, 0>, 0.5 }
     }
-    cylinder { <EyeAt.x, EyeAt.y, -1>, <EyeAt.x, EyeAt.y, 1>, 0.62 }
+    cylinder { <EyeAt.x, EyeAt.y, -1>, <EyeAt.x, EyeAt.y, 1>, BoreR }
     sphere { <StemX, RockerY - 0.75, 0>, 0.34 }
     cylinder { <PadX, RockerY - 1.0, 0>, <PadX, RockerY - 0.45, 0>, 0.4 }
     // Only the lower near quarter goes, so the arm still reads as yellow.
@@ -246,26 +277,27 @@ object {
   // Ball-headed stem: down the pedestal to its foot.
   union {
     sphere { <StemX, RockerY - 0.75, 0>, 0.33 }
-    cylinder { <StemX, RockerY - 0.75, 0>, <StemX, -4.9, 0>, 0.19 }
+    cylinder { <StemX, RockerY - 0.75, 0>, <StemX, FloorY + 0.1, 0>, 0.19 }
     texture { T_Green }
   }
   // Pad under the rocker's right end.
   cylinder { <PadX, RockerY - 0.9, 0>, <PadX, RockerY - 0.5, 0>, 0.38 texture { T_Red } }
 
-  // Pivot: the near half holds the hub and pin, the far half the shaft.
+  // Pivot: the near half holds the hub and its pin, the far half the shaft that
+  // runs on into the post.
   union {
     #if (ShowFrontRoller)
-      cylinder { <0, 0, -1.3>, <0, 0, -0.75>, 0.85 texture { T_Blue } }
+      cylinder { <0, 0, -1.35>, <0, 0, -0.72>, 1.15 texture { T_Blue } }
     #end
-    #if (ShowFrontNeedles) NeedleRing(0.52, 0.09, -0.62, -0.02, 14) #end
+    #if (ShowFrontNeedles) NeedleRing(BoreR - NeedleR, NeedleR, -0.58, -0.04, 12) #end
     #if (ShowHub)
-      cylinder { <0, 0, -0.7>, <0, 0, -0.02>, 0.42 texture { T_GreyGreen } }
-      cylinder { <0, 0, -1.45>, <0, 0, -0.7>, 0.22 texture { T_GreyGreen } }
+      cylinder { <0, 0, -0.6>, <0, 0, -0.02>, HubR texture { T_GreyGreen } }
+      cylinder { <0, 0, -1.55>, <0, 0, -0.6>, 0.3 texture { T_GreyGreen } }
     #end
     #if (ShowEyeShaft)
-      NeedleRing(0.52, 0.09, 0.02, 0.6, 14)
-      cylinder { <0, 0, 0.02>, <0, 0, 1.35>, 0.42 texture { T_Blue } }
-      cylinder { <0, 0, 0.75>, <0, 0, 1.3>, 0.85 texture { T_Blue } }
+      NeedleRing(BoreR - NeedleR, NeedleR, 0.04, 0.58, 12)
+      cylinder { <0, 0, 0.02>, <0, 0, 1.7>, HubR texture { T_Blue } }
+      cylinder { <0, 0, 0.72>, <0, 0, 1.3>, 1.15 texture { T_Blue } }
     #end
     translate EyeAt
   }
@@ -288,7 +320,8 @@ object {
   translate x * (SleeveLen - LoopR) / 2  // centre the part on the origin
   #switch (Frame)
     #case (12) scale 1.3 translate <0.75, 0.3, 0> #break
-    #case (13) rotate x * 90 rotate y * 25 scale 1.45 #break
+    // Loop plates turned into the line of sight, so they show as two prongs.
+    #case (13) rotate x * 90 rotate y * 25 rotate x * 16.3 rotate z * 2.7 scale 1.45 #break
     #case (14) rotate z * -90 rotate y * 30 scale 1.2 #break
   #end
 }

@@ -25,7 +25,8 @@ std::vector<std::uint8_t> readFrame(int frame)
 
 } // namespace
 
-class TestCommittedFrames : public QObject {
+class TestCommittedFrames : public QObject
+{
     Q_OBJECT
 private slots:
     void frames_data();
@@ -66,7 +67,8 @@ void TestCommittedFrames::qtDecodesPaletteAndPixels()
     QCOMPARE(qt.size(), QSize(kFrameWidth, kFrameHeight));
 
     QList<QRgb> expectedTable;
-    for (const Rgb &c : palette()) expectedTable.append(qRgb(c.r, c.g, c.b));
+    for (const Rgb &c : palette())
+        expectedTable.append(qRgb(c.r, c.g, c.b));
     QCOMPARE(qt.colorTable(), expectedTable);
 
     for (int y = 0; y < kFrameHeight; ++y) {
@@ -75,7 +77,10 @@ void TestCommittedFrames::qtDecodesPaletteAndPixels()
         for (int x = 0; x < kFrameWidth; ++x)
             if (row[x] != want[x])
                 QFAIL(qPrintable(QString("pixel (%1, %2): Qt reads entry %3, the stream holds %4")
-                                     .arg(x).arg(y).arg(row[x]).arg(want[x])));
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(row[x])
+                                     .arg(want[x])));
     }
 }
 
@@ -88,9 +93,10 @@ void TestCommittedFrames::eachFrameChangesSomething()
         auto current = decodeBmp(readFrame(frame));
         QVERIFY2(current, qPrintable(framePath(frame) + " does not decode"));
         if (previous)
-            QVERIFY2(previous->pixels != current->pixels,
-                     qPrintable(QString("frame %1 is the same picture as frame %2")
-                                    .arg(frame).arg(frame - 1)));
+            QVERIFY2(
+                previous->pixels != current->pixels,
+                qPrintable(
+                    QString("frame %1 is the same picture as frame %2").arg(frame).arg(frame - 1)));
         previous = std::move(current);
     }
 }

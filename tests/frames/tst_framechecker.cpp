@@ -1,4 +1,5 @@
 // The checker must reject each way a frame file can go wrong, and say where.
+#include "bytesof.h"
 #include "checker.h"
 #include "rle8.h"
 
@@ -9,13 +10,6 @@ using namespace framefile;
 namespace {
 
 constexpr int kStreamStart = int(kPixelDataOffset);
-
-QByteArray bytesOf(std::initializer_list<int> values)
-{
-    QByteArray b;
-    for (int v : values) b.append(char(v));
-    return b;
-}
 
 // One all-background line: 255 + 195 pixels.
 const QByteArray kBlankLine = bytesOf({255, 0, 195, 0});
@@ -49,7 +43,8 @@ QByteArray headerOfBlankFrame()
 
 void put32(QByteArray &b, int at, quint32 v)
 {
-    for (int i = 0; i < 4; ++i) b[at + i] = char(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char(v >> (8 * i));
 }
 
 // Headers made consistent with the stream's length, so only the stream is at fault.
@@ -76,7 +71,8 @@ QByteArray lastLineWith(const QByteArray &codes)
 
 } // namespace
 
-class TestFrameChecker : public QObject {
+class TestFrameChecker : public QObject
+{
     Q_OBJECT
 private slots:
     void acceptsBlankFrame();
@@ -100,8 +96,8 @@ void TestFrameChecker::rejects_data()
     const int lastLine = kStreamStart + (kFrameHeight - 1) * (kBlankLine.size() + 2);
 
     QTest::newRow("delta code")
-        << fileWithStream(streamWithFirstLines({kBlankLine + kEndOfLine,
-                                                bytesOf({0, 2, 5, 0}) + kBlankLine + kEndOfLine}))
+        << fileWithStream(streamWithFirstLines(
+               {kBlankLine + kEndOfLine, bytesOf({0, 2, 5, 0}) + kBlankLine + kEndOfLine}))
         << QString("byte %1, line 2: delta code (0x00 0x02) is not allowed").arg(line2);
     QTest::newRow("line of 449 pixels")
         << fileWithStream(streamWithFirstLines({bytesOf({255, 0, 194, 0}) + kEndOfLine}))
@@ -153,13 +149,14 @@ void TestFrameChecker::rejects_data()
         QByteArray file = fileWithStream(streamWithFirstLines({}));
         put32(file, 2, quint32(file.size() + 1));
         QTest::newRow("bfSize is not the file length")
-            << file << QString("byte 2: bfSize is %1, expected %2")
-                           .arg(file.size() + 1).arg(file.size());
+            << file
+            << QString("byte 2: bfSize is %1, expected %2").arg(file.size() + 1).arg(file.size());
     }
     {
         QByteArray file = fileWithStream(streamWithFirstLines({}));
         put32(file, 30, 0);
-        QTest::newRow("not compressed") << file << QString("byte 30: biCompression is 0, expected 1");
+        QTest::newRow("not compressed")
+            << file << QString("byte 30: biCompression is 0, expected 1");
     }
     {
         QByteArray file = fileWithStream(streamWithFirstLines({}));
@@ -169,13 +166,15 @@ void TestFrameChecker::rejects_data()
     }
     QTest::newRow("truncated headers")
         << headerOfBlankFrame().left(100)
-        << QString("byte 100: file is 100 bytes, shorter than the 1078 bytes of headers and palette");
+        << QString(
+               "byte 100: file is 100 bytes, shorter than the 1078 bytes of headers and palette");
     QTest::newRow("top row not background")
         << fileWithStream(lastLineWith(bytesOf({10, 0, 1, 5, 255, 0, 184, 0}) + kEndOfBitmap))
         << QString("line 500 (top row), pixel 10: entry 5, the top row must be background "
                    "(entry 0)");
     QTest::newRow("second black used")
-        << fileWithStream(streamWithFirstLines({bytesOf({3, 0, 1, 40, 255, 0, 191, 0}) + kEndOfLine}))
+        << fileWithStream(
+               streamWithFirstLines({bytesOf({3, 0, 1, 40, 255, 0, 191, 0}) + kEndOfLine}))
         << QString("line 1, pixel 3: entry 40 (second black) is used; background must be entry 0");
 }
 

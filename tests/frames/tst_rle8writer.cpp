@@ -1,5 +1,6 @@
 // The RLE8 writer: exact codes for small lines, and whole pictures that Qt's own
 // BMP reader must decode back to the same pixels.
+#include "bytesof.h"
 #include "checker.h"
 #include "palette.h"
 #include "rle8.h"
@@ -13,13 +14,6 @@ using namespace framefile;
 
 namespace {
 
-QByteArray bytesOf(std::initializer_list<int> values)
-{
-    QByteArray b;
-    for (int v : values) b.append(char(v));
-    return b;
-}
-
 QByteArray repeated(int count, int value)
 {
     return QByteArray(count, char(value));
@@ -29,7 +23,8 @@ QByteArray repeated(int count, int value)
 QByteArray distinct(int count, int first = 1)
 {
     QByteArray b;
-    for (int i = 0; i < count; ++i) b.append(char(first + i % 200));
+    for (int i = 0; i < count; ++i)
+        b.append(char(first + i % 200));
     return b;
 }
 
@@ -52,7 +47,8 @@ IndexedImage pictureFromLine(const QByteArray &line)
 
 } // namespace
 
-class TestRle8Writer : public QObject {
+class TestRle8Writer : public QObject
+{
     Q_OBJECT
 private slots:
     void encodesLine_data();
@@ -66,8 +62,7 @@ void TestRle8Writer::encodesLine_data()
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QByteArray>("codes");
 
-    QTest::newRow("full frame line of background")
-        << repeated(450, 0) << bytesOf({255, 0, 195, 0});
+    QTest::newRow("full frame line of background") << repeated(450, 0) << bytesOf({255, 0, 195, 0});
     QTest::newRow("run of exactly 255") << repeated(255, 9) << bytesOf({255, 9});
     QTest::newRow("run of 256 splits") << repeated(256, 9) << bytesOf({255, 9, 1, 9});
     QTest::newRow("pair is a run") << bytesOf({7, 7}) << bytesOf({2, 7});
@@ -78,8 +73,7 @@ void TestRle8Writer::encodesLine_data()
     QTest::newRow("odd literal leaves its last pixel as a run of one")
         << bytesOf({1, 2, 3, 4, 5}) << bytesOf({0, 4, 1, 2, 3, 4, 1, 5});
     QTest::newRow("literal between runs")
-        << bytesOf({6, 6, 1, 2, 3, 4, 5, 6, 8, 8})
-        << bytesOf({2, 6, 0, 6, 1, 2, 3, 4, 5, 6, 2, 8});
+        << bytesOf({6, 6, 1, 2, 3, 4, 5, 6, 8, 8}) << bytesOf({2, 6, 0, 6, 1, 2, 3, 4, 5, 6, 2, 8});
     QTest::newRow("single differing pixel at line end")
         << (repeated(449, 3) + bytesOf({4})) << bytesOf({255, 3, 194, 3, 1, 4});
     {
@@ -100,10 +94,9 @@ void TestRle8Writer::encodesLine()
 {
     QFETCH(QByteArray, line);
     QFETCH(QByteArray, codes);
-    const auto got = encodeLine(reinterpret_cast<const std::uint8_t *>(line.constData()),
-                                int(line.size()));
-    QCOMPARE(QByteArray(reinterpret_cast<const char *>(got.data()), qsizetype(got.size())),
-             codes);
+    const auto got =
+        encodeLine(reinterpret_cast<const std::uint8_t *>(line.constData()), int(line.size()));
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(got.data()), qsizetype(got.size())), codes);
 }
 
 void TestRle8Writer::roundTripsThroughQt_data()
@@ -115,11 +108,12 @@ void TestRle8Writer::roundTripsThroughQt_data()
     QTest::newRow("full line of background") << repeated(450, 0);
     {
         QByteArray alt;
-        for (int i = 0; i < 450; ++i) alt.append(char(i % 2 ? 200 : 3));
+        for (int i = 0; i < 450; ++i)
+            alt.append(char(i % 2 ? 200 : 3));
         QTest::newRow("alternating pixels") << alt;
     }
-    QTest::newRow("odd literal stretches")
-        << padded(distinct(5) + repeated(4, 9) + distinct(7, 30) + repeated(2, 9) + distinct(255, 1));
+    QTest::newRow("odd literal stretches") << padded(
+        distinct(5) + repeated(4, 9) + distinct(7, 30) + repeated(2, 9) + distinct(255, 1));
     QTest::newRow("three-pixel literal before a run") << padded(bytesOf({1, 2, 3}), 8);
     QTest::newRow("single differing pixel at line end") << repeated(449, 3) + bytesOf({4});
     QTest::newRow("single differing pixel at line start") << bytesOf({4}) + repeated(449, 3);
@@ -129,7 +123,8 @@ void TestRle8Writer::roundTripsThroughQt_data()
         std::uniform_int_distribution<int> index(0, 255);
         std::uniform_int_distribution<int> runLength(1, 6);
         QByteArray noise;
-        while (noise.size() < 450) noise.append(repeated(runLength(rng), index(rng)));
+        while (noise.size() < 450)
+            noise.append(repeated(runLength(rng), index(rng)));
         QTest::newRow("short runs and noise") << noise.left(450);
     }
 }
@@ -145,8 +140,8 @@ void TestRle8Writer::roundTripsThroughQt()
     QVERIFY2(problems.empty(), problems.empty() ? "" : problems.front().c_str());
 
     QImage decoded;
-    QVERIFY(decoded.loadFromData(reinterpret_cast<const uchar *>(file.data()),
-                                 int(file.size()), "BMP"));
+    QVERIFY(decoded.loadFromData(reinterpret_cast<const uchar *>(file.data()), int(file.size()),
+                                 "BMP"));
     QCOMPARE(decoded.format(), QImage::Format_Indexed8);
     QCOMPARE(decoded.size(), QSize(kFrameWidth, kFrameHeight));
     for (int y = 0; y < kFrameHeight; ++y) {
@@ -155,7 +150,10 @@ void TestRle8Writer::roundTripsThroughQt()
             const int want = picture.pixels[std::size_t(y) * kFrameWidth + std::size_t(x)];
             if (row[x] != want)
                 QFAIL(qPrintable(QString("pixel (%1, %2) decodes to %3, written %4")
-                                     .arg(x).arg(y).arg(row[x]).arg(want)));
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(row[x])
+                                     .arg(want)));
         }
     }
 }

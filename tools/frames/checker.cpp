@@ -28,7 +28,8 @@ std::string at(std::size_t offset, int line)
     return "byte " + std::to_string(offset) + ", line " + std::to_string(line) + ": ";
 }
 
-struct HeaderField {
+struct HeaderField
+{
     std::size_t offset;
     int size;
     const char *name;
@@ -109,7 +110,8 @@ std::optional<std::string> walkStream(const std::vector<std::uint8_t> &b, Indexe
         if (first != 0) {
             if (auto e = crossing(codeAt, first))
                 return e;
-            for (int i = 0; i < first; ++i) put(second);
+            for (int i = 0; i < first; ++i)
+                put(second);
             continue;
         }
         switch (second) {
@@ -146,7 +148,8 @@ std::optional<std::string> walkStream(const std::vector<std::uint8_t> &b, Indexe
                        " pixels runs past the end of the file";
             if (auto e = crossing(codeAt, n))
                 return e;
-            for (int i = 0; i < n; ++i) put(b[pos + std::size_t(i)]);
+            for (int i = 0; i < n; ++i)
+                put(b[pos + std::size_t(i)]);
             pos += std::size_t(n);
         }
         }

@@ -1,5 +1,6 @@
 // framebmp: turns povray renders into the player's BI_RLE8 frames and checks frame files.
 #include "checker.h"
+#include "families.h"
 #include "palette.h"
 #include "ppm.h"
 #include "rle8.h"
@@ -25,38 +26,49 @@ constexpr int kFrameCount = 15;
 int usage()
 {
     std::cerr << "usage:\n"
-                 "  framebmp write IN.ppm OUT.bmp\n"
+                 "  framebmp write SHADED.ppm IDENTITY.ppm OUT.bmp\n"
                  "  framebmp render POVRAY SCENE.pov OUTDIR WORKDIR\n"
                  "  framebmp check FILE.bmp...\n"
                  "  framebmp stats FILE.bmp...\n";
     return 2;
 }
 
-std::vector<std::uint8_t> frameFromPpm(const std::string &ppmPath)
+std::vector<std::uint8_t> frameFromRenders(const std::string &shadedPath,
+                                           const std::string &identityPath)
 {
-    const RgbImage rgb = readPpm(ppmPath);
-    if (rgb.width != kFrameWidth || rgb.height != kFrameHeight)
-        throw std::runtime_error(ppmPath + ": picture is " + std::to_string(rgb.width) + "x" +
-                                 std::to_string(rgb.height) + ", frames are 450x500");
-    IndexedImage indexed{rgb.width, rgb.height, mapToPalette(rgb.pixels)};
-    auto bytes = encodeBmp(indexed);
+    const RgbImage shaded = readPpm(shadedPath);
+    if (shaded.width != kFrameWidth || shaded.height != kFrameHeight)
+        throw std::runtime_error(shadedPath + ": picture is " + std::to_string(shaded.width) + "x" +
+                                 std::to_string(shaded.height) + ", frames are 450x500");
+    auto bytes = encodeBmp(mapWithFamilies(shaded, readPpm(identityPath)));
     // A frame that breaks a rule should never reach the assets folder.
     const auto problems = checkFrameFile(bytes);
     if (!problems.empty())
-        throw std::runtime_error(ppmPath + ": " + problems.front());
+        throw std::runtime_error(shadedPath + ": " + problems.front());
     return bytes;
 }
 
-int writeCommand(const std::string &in, const std::string &out)
+// An unchanged frame keeps its timestamp, so regenerating without a scene change
+// leaves the player's resources, and so the whole build, up to date.
+bool writeIfChanged(const fs::path &path, const std::vector<std::uint8_t> &bytes)
 {
-    writeFile(out, frameFromPpm(in));
+    if (fs::exists(path) && readFile(path.string()) == bytes)
+        return false;
+    writeFile(path.string(), bytes);
+    return true;
+}
+
+int writeCommand(const std::string &shaded, const std::string &identity, const std::string &out)
+{
+    writeFile(out, frameFromRenders(shaded, identity));
     return 0;
 }
 
 std::string shellQuote(const std::string &s)
 {
     std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
 }
 
@@ -65,6 +77,26 @@ std::string frameName(int frame, const char *extension)
     char name[32];
     std::snprintf(name, sizeof name, "frame%02d.%s", frame, extension);
     return name;
+}
+
+// Runs one pass into OUT, its messages into OUT with .log for an extension; returns an
+// error text, empty on success.
+std::string runPovray(const std::string &povray, const std::string &scene, const fs::path &out,
+                      int frame, bool identity)
+{
+    fs::path log = out;
+    log.replace_extension(".log");
+    // Both passes are deterministic: the shaded one anti-aliases with the non-jittered
+    // method 1, and the identity pass samples each of its pixels once, so every pixel
+    // holds exactly one code colour. -D and -P: no preview window, no pause.
+    const int scale = identity ? kIdentityScale : 1;
+    std::string command =
+        shellQuote(povray) + " +I" + shellQuote(scene) + " +O" + shellQuote(out.string()) +
+        " +FP +W" + std::to_string(kFrameWidth * scale) + " +H" +
+        std::to_string(kFrameHeight * scale) + " -D -P +WT1 Declare=Frame=" + std::to_string(frame);
+    command += identity ? " -A Declare=Identity=1" : " +A0.05 +AM1 +R3 -J";
+    command += " > " + shellQuote(log.string()) + " 2>&1";
+    return std::system(command.c_str()) == 0 ? "" : "povray failed, see " + log.string();
 }
 
 // Each povray process is mostly start-up time, so running them side by side is what
@@ -79,37 +111,38 @@ int renderCommand(const std::string &povray, const std::string &scene, const fs:
     std::mutex logMutex;
     auto worker = [&] {
         for (int frame = next++; frame < kFrameCount; frame = next++) {
-            const fs::path ppm = workDir / frameName(frame, "ppm");
-            const fs::path log = workDir / frameName(frame, "log");
-            const std::string command =
-                shellQuote(povray) + " +I" + shellQuote(scene) + " +O" + shellQuote(ppm) +
-                " +FP +W" + std::to_string(kFrameWidth) + " +H" + std::to_string(kFrameHeight) +
-                " -D -P +WT1 Declare=Frame=" + std::to_string(frame) + " > " + shellQuote(log) +
-                " 2>&1";
-            std::string error;
-            if (std::system(command.c_str()) != 0) {
-                error = "povray failed, see " + log.string();
-            } else {
+            const auto stem = workDir / frameName(frame, "");
+            const fs::path shaded = stem.string() + "shaded.ppm";
+            const fs::path identity = stem.string() + "identity.ppm";
+            const fs::path bmp = outDir / frameName(frame, "bmp");
+            std::string error = runPovray(povray, scene, shaded, frame, false);
+            if (error.empty())
+                error = runPovray(povray, scene, identity, frame, true);
+            bool written = false;
+            if (error.empty()) {
                 try {
-                    writeFile((outDir / frameName(frame, "bmp")).string(),
-                              frameFromPpm(ppm.string()));
+                    written =
+                        writeIfChanged(bmp, frameFromRenders(shaded.string(), identity.string()));
                 } catch (const std::exception &e) {
                     error = e.what();
                 }
             }
             std::lock_guard lock(logMutex);
             if (error.empty()) {
-                std::cout << "wrote " << (outDir / frameName(frame, "bmp")).string() << "\n";
+                std::cout << (written ? "wrote " : "unchanged ") << bmp.string() << "\n";
             } else {
                 ++failures;
                 std::cerr << "frame " << frame << ": " << error << "\n";
             }
         }
     };
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(kFrameCount));
+    const unsigned threads =
+        std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(kFrameCount));
     std::vector<std::thread> pool;
-    for (unsigned i = 0; i < threads; ++i) pool.emplace_back(worker);
-    for (auto &t : pool) t.join();
+    for (unsigned i = 0; i < threads; ++i)
+        pool.emplace_back(worker);
+    for (auto &t : pool)
+        t.join();
     return failures == 0 ? 0 : 1;
 }
 
@@ -128,7 +161,8 @@ int checkCommand(const std::vector<std::string> &paths)
             continue;
         }
         ++bad;
-        for (const auto &p : problems) std::cout << path << ": " << p << "\n";
+        for (const auto &p : problems)
+            std::cout << path << ": " << p << "\n";
     }
     return bad == 0 ? 0 : 1;
 }
@@ -147,15 +181,16 @@ int statsCommand(const std::vector<std::string> &paths)
             continue;
         }
         std::vector<long> counts(kPaletteSize, 0);
-        for (std::uint8_t p : image->pixels) ++counts[p];
+        for (std::uint8_t p : image->pixels)
+            ++counts[p];
         const auto used = std::count_if(counts.begin(), counts.end(), [](long c) { return c > 0; });
         std::cout << path << ": " << used << " entries:";
         for (int i = 0; i < kPaletteSize; ++i) {
             if (counts[std::size_t(i)] == 0)
                 continue;
             const Rgb c = palette()[std::size_t(i)];
-            std::cout << " " << i << "(" << int(c.r) << "," << int(c.g) << "," << int(c.b)
-                      << ")x" << counts[std::size_t(i)];
+            std::cout << " " << i << "(" << int(c.r) << "," << int(c.g) << "," << int(c.b) << ")x"
+                      << counts[std::size_t(i)];
         }
         std::cout << "\n";
     }
@@ -168,8 +203,8 @@ int main(int argc, char **argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
-        if (args.size() == 3 && args[0] == "write")
-            return writeCommand(args[1], args[2]);
+        if (args.size() == 4 && args[0] == "write")
+            return writeCommand(args[1], args[2], args[3]);
         if (args.size() == 5 && args[0] == "render")
             return renderCommand(args[1], args[2], args[3], args[4]);
         if (args.size() >= 2 && args[0] == "check")

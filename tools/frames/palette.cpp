@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <limits>
-#include <unordered_map>
 
 namespace framefile {
 
@@ -14,14 +13,21 @@ std::array<Rgb, kPaletteSize> buildPalette()
 {
     std::array<Rgb, kPaletteSize> p{};
     int n = 1;
-    // Pure ramps first: the player's own drawing code relies on these indexes.
-    for (int i = 0; i < 6; ++i) p[n++] = {kLevels[i], 0, 0};
-    for (int i = 0; i < 6; ++i) p[n++] = {0, kLevels[i], 0};
-    for (int i = 0; i < 6; ++i) p[n++] = {0, 0, kLevels[i]};
-    for (int i = 0; i < 5; ++i) p[n++] = {kLevels[i], kLevels[i], 0};
-    for (int i = 0; i < 5; ++i) p[n++] = {0, kLevels[i], kLevels[i]};
-    for (int i = 0; i < 5; ++i) p[n++] = {kLevels[i], 0, kLevels[i]};
-    for (int i = 0; i < 6; ++i) p[n++] = {kLevels[i], kLevels[i], kLevels[i]};
+    // The pure ramps first, then the 6 x 6 x 6 colour cube.
+    for (int i = 0; i < 6; ++i)
+        p[n++] = {kLevels[i], 0, 0};
+    for (int i = 0; i < 6; ++i)
+        p[n++] = {0, kLevels[i], 0};
+    for (int i = 0; i < 6; ++i)
+        p[n++] = {0, 0, kLevels[i]};
+    for (int i = 0; i < 5; ++i)
+        p[n++] = {kLevels[i], kLevels[i], 0};
+    for (int i = 0; i < 5; ++i)
+        p[n++] = {0, kLevels[i], kLevels[i]};
+    for (int i = 0; i < 5; ++i)
+        p[n++] = {kLevels[i], 0, kLevels[i]};
+    for (int i = 0; i < 6; ++i)
+        p[n++] = {kLevels[i], kLevels[i], kLevels[i]};
     for (int r = 0; r < 6; ++r)
         for (int g = 0; g < 6; ++g)
             for (int b = 0; b < 6; ++b)
@@ -66,43 +72,25 @@ Lab toLab(Rgb c)
     return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
 }
 
-std::uint8_t nearestEntry(Rgb c)
+std::uint8_t nearestEntry(Rgb c, const std::vector<std::uint8_t> &entries)
 {
     static const auto labs = [] {
         std::array<Lab, kPaletteSize> l{};
-        for (int i = 0; i < kPaletteSize; ++i) l[i] = toLab(palette()[i]);
+        for (int i = 0; i < kPaletteSize; ++i)
+            l[i] = toLab(palette()[i]);
         return l;
     }();
-    if (c == Rgb{})
-        return 0;
     const Lab lab = toLab(c);
-    int best = 0;
+    std::uint8_t best = entries.empty() ? 0 : entries.front();
     double bestDistance = std::numeric_limits<double>::max();
-    for (int i = 0; i <= kHighestUsedEntry; ++i) {
-        if (i == kSecondBlack)
-            continue;
+    for (std::uint8_t i : entries) {
         const double d = distanceSquared(lab, labs[i]);
         if (d < bestDistance) {
             bestDistance = d;
             best = i;
         }
     }
-    return std::uint8_t(best);
-}
-
-std::vector<std::uint8_t> mapToPalette(const std::vector<Rgb> &pixels)
-{
-    std::unordered_map<std::uint32_t, std::uint8_t> cache;
-    std::vector<std::uint8_t> out;
-    out.reserve(pixels.size());
-    for (const Rgb &c : pixels) {
-        const std::uint32_t key = (std::uint32_t(c.r) << 16) | (std::uint32_t(c.g) << 8) | c.b;
-        auto it = cache.find(key);
-        if (it == cache.end())
-            it = cache.emplace(key, nearestEntry(c)).first;
-        out.push_back(it->second);
-    }
-    return out;
+    return best;
 }
 
 } // namespace framefile

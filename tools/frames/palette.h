@@ -7,7 +7,8 @@
 
 namespace framefile {
 
-struct Rgb {
+struct Rgb
+{
     std::uint8_t r = 0, g = 0, b = 0;
     friend bool operator==(const Rgb &, const Rgb &) = default;
 };
@@ -20,16 +21,14 @@ inline constexpr int kHighestUsedEntry = 244;
 
 const std::array<Rgb, kPaletteSize> &palette();
 
-struct Lab {
+struct Lab
+{
     double l = 0, a = 0, b = 0;
 };
 Lab toLab(Rgb c);
 
-// Nearest entry by CIELAB distance (no dithering). Pure black is always entry 0,
-// and neither the second black nor the near-white entries are ever chosen.
-std::uint8_t nearestEntry(Rgb c);
-
-// Maps a whole picture, caching per distinct colour since renders repeat colours a lot.
-std::vector<std::uint8_t> mapToPalette(const std::vector<Rgb> &pixels);
+// Nearest of the given entries by CIELAB distance (no dithering); nearness in RGB
+// would turn shaded grey-green into grey. The first entry wins a tie.
+std::uint8_t nearestEntry(Rgb c, const std::vector<std::uint8_t> &entries);
 
 } // namespace framefile

@@ -17,7 +17,8 @@ int readHeaderNumber(const std::vector<std::uint8_t> &bytes, std::size_t &pos,
             throw std::runtime_error(name + ": PPM header ends early");
         const char c = char(bytes[pos]);
         if (c == '#') {
-            while (pos < bytes.size() && bytes[pos] != '\n') ++pos;
+            while (pos < bytes.size() && bytes[pos] != '\n')
+                ++pos;
         } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
             ++pos;
         } else {

@@ -8,7 +8,8 @@
 
 namespace framefile {
 
-struct RgbImage {
+struct RgbImage
+{
     int width = 0;
     int height = 0;
     std::vector<Rgb> pixels; // top row first, as povray writes them

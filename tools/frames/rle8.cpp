@@ -38,7 +38,8 @@ void appendLiterals(std::vector<std::uint8_t> &out, const std::uint8_t *p, int c
         p += n;
         count -= n;
     }
-    for (int i = 0; i < count; ++i) appendEncodedRuns(out, 1, p[i]);
+    for (int i = 0; i < count; ++i)
+        appendEncodedRuns(out, 1, p[i]);
 }
 
 void put16(std::vector<std::uint8_t> &out, std::uint16_t v)
@@ -62,7 +63,8 @@ std::vector<std::uint8_t> encodeLine(const std::uint8_t *line, int width)
     int x = 0;
     while (x < width) {
         int end = x + 1;
-        while (end < width && line[end] == line[x]) ++end;
+        while (end < width && line[end] == line[x])
+            ++end;
         if (end - x >= 2) {
             appendLiterals(out, line + literalStart, x - literalStart);
             appendEncodedRuns(out, end - x, line[x]);

@@ -1,4 +1,5 @@
-// Writes indexed pictures as BI_RLE8 bitmap files in the one layout the player accepts.
+// Writes indexed pictures as BI_RLE8 bitmap files, using only the codes the frames use:
+// encoded runs, even absolute runs, end of line and end of bitmap.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,8 @@ inline constexpr int kFrameWidth = 450;
 inline constexpr int kFrameHeight = 500;
 inline constexpr std::uint32_t kPixelDataOffset = 14 + 40 + 4 * 256;
 
-struct IndexedImage {
+struct IndexedImage
+{
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> pixels; // top row first

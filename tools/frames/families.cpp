@@ -1,0 +1,133 @@
+#include "families.h"
+
+#include <array>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+
+namespace framefile {
+
+namespace {
+
+struct Code
+{
+    Rgb colour;
+    Family family;
+};
+
+// Flat emission colours in the scene's identity textures, as povray writes them
+// (linear 0.5 comes out as 188 after the sRGB output curve).
+constexpr std::array<Code, kFamilyCount> kCodes = {{
+    {{0, 0, 0}, Family::Background},
+    {{255, 0, 0}, Family::Red},
+    {{188, 0, 0}, Family::Section},
+    {{0, 255, 0}, Family::Green},
+    {{0, 0, 255}, Family::Blue},
+    {{255, 255, 0}, Family::Yellow},
+    {{0, 255, 255}, Family::Cyan},
+    {{255, 255, 255}, Family::Grey},
+    {{188, 255, 188}, Family::GreyGreen},
+}};
+
+int cubeEntry(int r, int g, int b)
+{
+    return 40 + 36 * r + 6 * g + b;
+}
+
+// A ramp's own entries plus the cube entries (51k scaled by the hue's channels) of the
+// same hue, leaving out whatever the frames may not use.
+std::vector<std::uint8_t> hueEntries(int firstRampEntry, int rampLength, int r, int g, int b)
+{
+    std::vector<std::uint8_t> e;
+    for (int i = 0; i < rampLength; ++i)
+        e.push_back(std::uint8_t(firstRampEntry + i));
+    for (int k = 1; k <= 5; ++k) {
+        const int entry = cubeEntry(k * r, k * g, k * b);
+        if (entry <= kHighestUsedEntry)
+            e.push_back(std::uint8_t(entry));
+    }
+    return e;
+}
+
+std::array<std::vector<std::uint8_t>, kFamilyCount> buildEntries()
+{
+    std::array<std::vector<std::uint8_t>, kFamilyCount> e;
+    e[int(Family::Background)] = {0};
+    e[int(Family::Red)] = hueEntries(1, 6, 1, 0, 0);
+    // Cut faces must stay visibly darker than the lit red parts: levels up to 128.
+    e[int(Family::Section)] = {1, 2, 3, std::uint8_t(cubeEntry(1, 0, 0)),
+                               std::uint8_t(cubeEntry(2, 0, 0))};
+    e[int(Family::Green)] = hueEntries(7, 6, 0, 1, 0);
+    e[int(Family::Blue)] = hueEntries(13, 6, 0, 0, 1);
+    e[int(Family::Yellow)] = hueEntries(19, 5, 1, 1, 0);
+    e[int(Family::Cyan)] = hueEntries(24, 5, 0, 1, 1);
+    e[int(Family::Grey)] = hueEntries(34, 6, 1, 1, 1);
+    // No ramp of its own: the cube's (a, a + 51, a) line is the only one of this hue.
+    for (int k = 0; k <= 4; ++k)
+        e[int(Family::GreyGreen)].push_back(std::uint8_t(cubeEntry(k, k + 1, k)));
+    return e;
+}
+
+} // namespace
+
+Family familyOfCode(Rgb code)
+{
+    for (const Code &c : kCodes)
+        if (c.colour == code)
+            return c.family;
+    throw std::runtime_error("identity render holds (" + std::to_string(code.r) + ", " +
+                             std::to_string(code.g) + ", " + std::to_string(code.b) +
+                             "), which is no family's code colour");
+}
+
+const std::vector<std::uint8_t> &familyEntries(Family family)
+{
+    static const auto entries = buildEntries();
+    return entries[int(family)];
+}
+
+IndexedImage mapWithFamilies(const RgbImage &shaded, const RgbImage &identity)
+{
+    if (identity.width != shaded.width * kIdentityScale ||
+        identity.height != shaded.height * kIdentityScale)
+        throw std::runtime_error(
+            "identity render is " + std::to_string(identity.width) + "x" +
+            std::to_string(identity.height) + ", expected " + std::to_string(kIdentityScale) +
+            " times " + std::to_string(shaded.width) + "x" + std::to_string(shaded.height));
+
+    // Renders repeat the same few (families, colour) pairs a great deal.
+    std::unordered_map<std::uint64_t, std::uint8_t> cache;
+    std::unordered_map<unsigned, std::vector<std::uint8_t>> candidatesOf;
+
+    IndexedImage out{shaded.width, shaded.height, {}};
+    out.pixels.reserve(shaded.pixels.size());
+    for (int y = 0; y < shaded.height; ++y) {
+        for (int x = 0; x < shaded.width; ++x) {
+            unsigned families = 0;
+            for (int sy = 0; sy < kIdentityScale; ++sy) {
+                const Rgb *row = &identity.pixels[std::size_t(y * kIdentityScale + sy) *
+                                                  std::size_t(identity.width)];
+                for (int sx = 0; sx < kIdentityScale; ++sx)
+                    families |= 1u << int(familyOfCode(row[x * kIdentityScale + sx]));
+            }
+            const Rgb c = shaded.pixels[std::size_t(y) * std::size_t(shaded.width) + x];
+            const std::uint64_t key = (std::uint64_t(families) << 24) | (std::uint64_t(c.r) << 16) |
+                                      (std::uint64_t(c.g) << 8) | c.b;
+            auto it = cache.find(key);
+            if (it == cache.end()) {
+                auto &candidates = candidatesOf[families];
+                if (candidates.empty())
+                    for (int f = 0; f < kFamilyCount; ++f)
+                        if (families & (1u << f)) {
+                            const auto &e = familyEntries(Family(f));
+                            candidates.insert(candidates.end(), e.begin(), e.end());
+                        }
+                it = cache.emplace(key, nearestEntry(c, candidates)).first;
+            }
+            out.pixels.push_back(it->second);
+        }
+    }
+    return out;
+}
+
+} // namespace framefile

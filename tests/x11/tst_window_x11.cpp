@@ -486,8 +486,8 @@ void WindowX11Test::mouseStepMode()
     }
 }
 
-// A press inside and a release over the part of the picture area below the
-// window's bottom edge is no click; a press and release inside is one.
+// A press inside and a release over the picture area where it reaches below
+// the window's bottom edge is no click; a press and release inside is one.
 void WindowX11Test::clickRegion()
 {
     Player &p = *player;

@@ -4,7 +4,9 @@
 
 #include <QtTest>
 
-// The window as built, never shown or activated, so playback does not start.
+// The window as built. Playback, an endless loop, never starts here: no test
+// but placementAtActivation shows the window, and that one holds back the call
+// that would start it.
 class TestMorvane : public QObject
 {
     Q_OBJECT
@@ -19,6 +21,8 @@ private slots:
     void unknownHolderIsAnError();
     void frameIsDrawnUnscaledInsideTheBorder();
     void runTimeErrorEndsTheProgram();
+    void placementAtActivation_data();
+    void placementAtActivation();
 };
 
 namespace {
@@ -185,6 +189,68 @@ void TestMorvane::runTimeErrorEndsTheProgram()
     const QByteArray err = child.readAllStandardError();
     QVERIFY2(err.contains("morvane: run-time error: Floating-point error"), err.constData());
     QVERIFY2(!child.readAllStandardOutput().contains("FAIL!"), "the child test failed");
+}
+
+void TestMorvane::placementAtActivation_data()
+{
+    QTest::addColumn<QPoint>("moveBy"); // (0, 0): left where start() put it
+    QTest::newRow("not moved: centred with its frame") << QPoint(0, 0);
+    QTest::newRow("moved by the user: stays") << QPoint(-60, 40);
+}
+
+// start() centres the client area before any frame is known; the first
+// activation centres the whole frame, unless the user has moved the window
+// since. The offscreen platform gives windows a thin frame once they are shown.
+void TestMorvane::placementAtActivation()
+{
+    QFETCH(QPoint, moveBy);
+
+    // The activation queues the endless playback loop; it is held back here
+    // and counted instead.
+    int playbackCalls = 0;
+    struct HoldBack : QObject
+    {
+        int &calls;
+        explicit HoldBack(int &calls) : calls(calls) {}
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() != QEvent::MetaCall)
+                return false;
+            ++calls;
+            return true;
+        }
+    } holdBack(playbackCalls);
+
+    Morvane window;
+    window.installEventFilter(&holdBack);
+    window.start();
+    const QRect screenArea = window.screen()->availableGeometry();
+    QVERIFY2(window.frameGeometry().size() != window.size(), "no frame to centre");
+    const QPoint shownAt = window.pos();
+    if (!moveBy.isNull())
+        window.move(shownAt + moveBy);
+
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&window, &activate);
+    QCoreApplication::processEvents();
+    QCOMPARE(playbackCalls, 1);
+
+    if (moveBy.isNull()) {
+        // start() centred the client area; now the frame around it is centred,
+        // to the pixel or so that halving odd sizes leaves.
+        const QRect outer = window.frameGeometry();
+        QVERIFY(window.pos() != shownAt);
+        const QPoint margin = outer.topLeft() - screenArea.topLeft();
+        QVERIFY(qAbs(margin.x() * 2 + outer.width() - screenArea.width()) <= 3);
+        QVERIFY(qAbs(margin.y() * 2 + outer.height() - screenArea.height()) <= 3);
+    } else {
+        QCOMPARE(window.pos(), shownAt + moveBy);
+    }
+
+    // Focus that comes back must not start a second loop.
+    QCoreApplication::sendEvent(&window, &activate);
+    QCoreApplication::processEvents();
+    QCOMPARE(playbackCalls, 1);
 }
 
 QTEST_MAIN(TestMorvane)

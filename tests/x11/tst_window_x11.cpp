@@ -60,6 +60,14 @@ std::optional<QRgb> uniformColour(const QImage &image, QPoint from, QPoint step,
     return first;
 }
 
+// The window shows a frame as soon as it is in place, the loading one perhaps;
+// the loop runs once a second frame follows.
+bool playing(const Player &p)
+{
+    const int first = p.waitForFrame();
+    return first >= 0 && p.waitForChange(first) >= 0;
+}
+
 } // namespace
 
 class WindowX11Test : public QObject
@@ -74,6 +82,7 @@ private slots:
     void windowAndStart();
     void ending_data();
     void ending();
+    void destroyedWindowEnds();
     void startPlayStop_data();
     void startPlayStop();
     void playDirection_data();
@@ -82,6 +91,7 @@ private slots:
     void stoppedStepping();
     void mouseStepMode_data();
     void mouseStepMode();
+    void clickRegion();
     void reactivation();
 
 private:
@@ -266,6 +276,20 @@ void WindowX11Test::ending()
     QCOMPARE(p.process.exitCode(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(Player::findWindows().isEmpty(), Deadline);
     QCOMPARE(QString::fromUtf8(p.process.readAllStandardError()), QString());
+}
+
+// Another client destroys the window, as a desktop tool or a crashed window
+// manager may: the player must not run on in its loop without it.
+void WindowX11Test::destroyedWindowEnds()
+{
+    Player &p = *player;
+    QVERIFY2(playing(p), "the window does not play");
+
+    PLAYER_VERIFY(p, p.xdotool({QStringLiteral("windowclose"), p.window}));
+    QVERIFY2(p.process.waitForFinished(Deadline), "the player runs on without its window");
+    const QString err = QString::fromUtf8(p.process.readAllStandardError());
+    QVERIFY2(p.process.exitStatus() == QProcess::NormalExit, qPrintable(err));
+    QCOMPARE(p.process.exitCode(), 0);
 }
 
 void WindowX11Test::startPlayStop_data()
@@ -460,6 +484,43 @@ void WindowX11Test::mouseStepMode()
         const QList<int> seen = p.watchPlay(6);
         QVERIFY2(playsTowards(seen, -1), qPrintable(framesText(seen)));
     }
+}
+
+// A press inside and a release over the picture area where it reaches below
+// the window's bottom edge is no click; a press and release inside is one.
+void WindowX11Test::clickRegion()
+{
+    Player &p = *player;
+    QVERIFY2(playing(p), "the window does not play");
+
+    // Stop playback. The pointer inside sets a fast pace, about 1 ms a frame,
+    // so that later play would show at once; it and "*" reach the player at
+    // the end of the current frame of the 2-s start pace, and a frame that
+    // holds longer than that proves the stop.
+    PLAYER_VERIFY(p, p.moveTo(FastSpot));
+    PLAYER_VERIFY(p, p.keys(QStringLiteral("*")));
+    int stopped = -1;
+    QVERIFY2(pollUntil([&] {
+                 stopped = p.identify();
+                 return stopped >= 0 && p.holds(stopped, 3000);
+             }),
+             "playback did not stop");
+
+    // No click, so moves inside only set the pace.
+    PLAYER_VERIFY(p, p.press());
+    PLAYER_VERIFY(p, p.moveTo(QPoint(220, ClientHeight + 100)));
+    PLAYER_VERIFY(p, p.release());
+    for (const int y : {100, 150, 200})
+        PLAYER_VERIFY(p, p.moveTo(QPoint(76, y)));
+    QVERIFY2(p.holds(stopped, 1500), "a release below the window switched mouse-step mode");
+
+    // A click: mouse-step mode, where a move down steps one frame forward.
+    PLAYER_VERIFY(p, p.press());
+    PLAYER_VERIFY(p, p.release());
+    PLAYER_VERIFY(p, p.moveTo(QPoint(76, 300)));
+    const int next = p.waitForChange(stopped);
+    QVERIFY2(next >= 0, "a click inside did not switch mouse-step mode");
+    QCOMPARE(next, wrapped(stopped + 1));
 }
 
 // Playback starts at the window's first activation only: focus going to

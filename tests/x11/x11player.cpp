@@ -337,13 +337,17 @@ bool Player::moveTo(QPoint clientPoint)
 
 bool Player::click()
 {
-    // Two clicks closer together than the double-click time would end the
-    // player instead of switching the mode twice.
-    if (lastClick.isValid() && lastClick.elapsed() < 800)
-        QThread::msleep(800 - lastClick.elapsed());
-    const bool done = xdotool({QStringLiteral("click"), QStringLiteral("1")});
-    lastClick.start();
-    return done;
+    return pressButton(QStringLiteral("click"));
+}
+
+bool Player::press()
+{
+    return pressButton(QStringLiteral("mousedown"));
+}
+
+bool Player::release()
+{
+    return xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
 }
 
 bool Player::doubleClick()
@@ -412,6 +416,18 @@ bool Player::pointerTo(QPoint screenPoint)
 {
     return xdotool({QStringLiteral("mousemove"), QString::number(screenPoint.x()),
                     QString::number(screenPoint.y())});
+}
+
+bool Player::pressButton(const QString &command)
+{
+    // Two presses closer together than the double-click time would end the
+    // player instead of making two clicks. Timed from the end of the last
+    // command, which is no earlier than its press.
+    if (lastPress.isValid() && lastPress.elapsed() < 800)
+        QThread::msleep(800 - lastPress.elapsed());
+    const bool done = xdotool({command, QStringLiteral("1")});
+    lastPress.start();
+    return done;
 }
 
 bool Player::fail(const QString &message)

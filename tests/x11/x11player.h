@@ -128,8 +128,12 @@ public:
     // Types each character as the key xdotool knows it by.
     bool keys(const QString &characters);
     bool escape();
+    // Any client point, also one outside the window (below it, say).
     bool moveTo(QPoint clientPoint);
     bool click();
+    // The left button pressed and released apart, for a drag between the two.
+    bool press();
+    bool release();
     bool doubleClick();
     bool xdotool(const QStringList &arguments);
 
@@ -147,8 +151,9 @@ public:
 private:
     bool readGeometry();
     bool pointerTo(QPoint screenPoint);
+    bool pressButton(const QString &command);
     bool fail(const QString &message);
 
     const FrameBank &bank;
-    QElapsedTimer lastClick;
+    QElapsedTimer lastPress;
 };

@@ -22,8 +22,8 @@ class ImageHolder : public QWidget
 public:
     ImageHolder(const QString &name, std::shared_ptr<const FramePicture> picture, QWidget *parent);
 
-    std::shared_ptr<const FramePicture> picture() const { return m_picture; }
+    std::shared_ptr<const FramePicture> picture() const { return carried; }
 
 private:
-    std::shared_ptr<const FramePicture> m_picture;
+    std::shared_ptr<const FramePicture> carried;
 };

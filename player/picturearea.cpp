@@ -45,7 +45,7 @@ PictureArea::PictureArea(QWidget *parent) : QFrame(parent)
 
 void PictureArea::setPicture(const QPixmap &picture)
 {
-    m_picture = picture;
+    shownPicture = picture;
     // Paint now rather than at some later update: the loop may not process
     // events again for seconds, and the frame must be on screen by then.
     repaint(contentsRect());
@@ -64,9 +64,9 @@ void PictureArea::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QRect inner = contentsRect();
     painter.fillRect(inner, palette().button());
-    if (!m_picture.isNull()) {
+    if (!shownPicture.isNull()) {
         painter.setClipRect(inner);
-        painter.drawPixmap(inner.topLeft(), m_picture);
+        painter.drawPixmap(inner.topLeft(), shownPicture);
         painter.setClipping(false);
     }
     drawFrame(&painter);
@@ -86,7 +86,7 @@ void PictureArea::keyPressEvent(QKeyEvent *event)
 
 void PictureArea::mousePressEvent(QMouseEvent *)
 {
-    m_pressed = true;
+    pressed = true;
 }
 
 void PictureArea::mouseReleaseEvent(QMouseEvent *event)
@@ -96,15 +96,15 @@ void PictureArea::mouseReleaseEvent(QMouseEvent *event)
     QRect seen = rect();
     if (const QWidget *window = parentWidget())
         seen &= window->rect().translated(-pos());
-    const bool click = m_pressed && seen.contains(event->position().toPoint());
-    m_pressed = false;
+    const bool click = pressed && seen.contains(event->position().toPoint());
+    pressed = false;
     if (click)
         emit Click();
 }
 
 void PictureArea::mouseDoubleClickEvent(QMouseEvent *)
 {
-    m_pressed = false;
+    pressed = false;
     emit DblClick();
 }
 

@@ -21,7 +21,7 @@ public:
     explicit PictureArea(QWidget *parent = nullptr);
 
     void setPicture(const QPixmap &picture);
-    QPixmap picture() const { return m_picture; }
+    QPixmap picture() const { return shownPicture; }
 
     // A position in the area's own pixels, as the user scale reports it.
     static QPointF toScale(QPointF local);
@@ -43,8 +43,8 @@ protected:
     bool focusNextPrevChild(bool) override { return false; }
 
 private:
-    QPixmap m_picture;
+    QPixmap shownPicture;
     // A release ends a click only when the press was a single one; the release
     // that follows a double click's second press is no click of its own.
-    bool m_pressed = false;
+    bool pressed = false;
 };

@@ -11,14 +11,14 @@ public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::nanoseconds StepTime{2000};
 
-    void begin() { m_deadline = Clock::now(); }
+    void begin() { deadline = Clock::now(); }
     void step()
     {
-        m_deadline += StepTime;
-        while (Clock::now() < m_deadline) {
+        deadline += StepTime;
+        while (Clock::now() < deadline) {
         }
     }
 
 private:
-    Clock::time_point m_deadline;
+    Clock::time_point deadline;
 };

@@ -20,13 +20,22 @@ global_settings { assumed_gamma 1.0 }
 #declare ShowRocker       = (Frame < 11);
 #declare ShowCyanShaft    = (Frame < 11);
 #declare CloseUp          = (Frame >= 12);
+#declare PartAlone        = (Frame >= 11);
 
 // ---- Materials -----------------------------------------------------------
-// Pure hues shade along the palette's own ramps, so a shaded blue never drifts
-// to a violet cube entry. A little gloss gives curved parts a lit side; the
-// palette mapping clamps highlights to each colour's brightest entry.
+// Pure hues shade along the palette's ramps and the cube's tints and shades of
+// the same hue, so a shaded blue never drifts to a violet entry. Diffuse is kept
+// low enough that no lit face reaches the top of its ramp: a face that clips is
+// one flat shade. A soft, broad highlight turns curved parts through the pale
+// tints of their own hue.
 #ifndef (Identity) #declare Identity = 0; #end
-#declare Gloss = finish { ambient 0.04 diffuse 0.85 specular 0.6 roughness 0.02 }
+#if (PartAlone)
+  // The part alone shades along its pure levels only: without highlights its
+  // few faces need no pale tints.
+  #declare Gloss = finish { ambient 0.05 diffuse 0.52 }
+#else
+  #declare Gloss = finish { ambient 0.05 diffuse 0.62 specular 0.4 roughness 0.03 }
+#end
 #macro Paint(C, Code)
   #if (Identity)
     // Flat code colours, no light: tells the palette mapping which colour family
@@ -44,11 +53,12 @@ global_settings { assumed_gamma 1.0 }
 #declare T_Grey      = Paint(<0.8, 0.8, 0.8>, <1, 1, 1>)
 #declare T_GreyGreen = Paint(<0.6, 0.78, 0.58>, <0.5, 1, 0.5>)
 // Section faces are flat, like hatching on a drawing: shadows on them would
-// only split one cut into several patches.
+// only split one cut into several patches. They stay at the darkest reds so the
+// lit red needles and pad stand out against them.
 #if (Identity)
   #declare T_DarkRed = texture { pigment { color rgb <0.5, 0, 0> } finish { ambient 0 diffuse 0 emission 1 } }
 #else
-  #declare T_DarkRed = texture { pigment { color srgb <0.5, 0, 0> } finish { ambient 0 diffuse 0 emission 1 } }
+  #declare T_DarkRed = texture { pigment { color srgb <0.3, 0, 0> } finish { ambient 0 diffuse 0 emission 1 } }
 #end
 
 // Everything on the near side of this plane goes in a cutaway.
@@ -107,21 +117,25 @@ global_settings { assumed_gamma 1.0 }
   }
   // Collar where the sleeve leaves the housing.
   cylinder { <-LoopLen - 0.35, 0, 0>, <-LoopLen - 0.1, 0, 0>, SleeveR + 0.12 }
-  // Yoke joining both loops to the sleeve.
-  box { <-LoopLen - 0.1, -SleeveR, -LoopGap - LoopT>, <-LoopLen + 0.3, SleeveR, LoopGap + LoopT> }
+  // Yoke joining both loops to the sleeve, rounded where the slot between the
+  // loops begins: a flat end face there shows as a small dark tooth from above.
+  cylinder { <-LoopLen - 0.1, 0, -LoopGap - LoopT>, <-LoopLen - 0.1, 0, LoopGap + LoopT>, SleeveR }
   #for (S, -1, 1, 2)
     difference {
       union {
         prism {
-          linear_sweep linear_spline 0, LoopT, 5,
-          <-LoopLen + 0.2, -SleeveR>, <-0.3, -LoopR>, <-0.3, LoopR>, <-LoopLen + 0.2, SleeveR>,
-          <-LoopLen + 0.2, -SleeveR>
+          // Full height as far as the yoke reaches, so no corner of the yoke
+          // shows past the taper.
+          linear_sweep linear_spline 0, LoopT, 7,
+          <-LoopLen - 0.1, -SleeveR>, <-LoopLen + 0.3, -SleeveR>, <-0.3, -LoopR>,
+          <-0.3, LoopR>, <-LoopLen + 0.3, SleeveR>, <-LoopLen - 0.1, SleeveR>,
+          <-LoopLen - 0.1, -SleeveR>
           rotate -x * 90 scale <1, 1, -1>  // sweep along +z, profile kept upright
         }
         cylinder { <0, 0, 0>, <0, 0, LoopT>, LoopR }
         box { <-0.3, -LoopR, 0>, <0, LoopR, LoopT> }
       }
-      cylinder { <0, 0, -1>, <0, 0, 1>, PinR + 0.01 }
+      cylinder { <0, 0, -1>, <0, 0, 1>, PinR + 0.04 }
       translate z * (S > 0 ? LoopGap : -LoopGap - LoopT)
     }
   #end
@@ -134,7 +148,8 @@ global_settings { assumed_gamma 1.0 }
   texture { T_GreyGreen }
 }
 #declare CyanShaft = union {
-  NeedleRing(0.55, 0.11, -LoopGap + 0.05, LoopGap - 0.05, 10)
+  // Packed close, as in a real bearing, so they read as one ring of rollers.
+  NeedleRing(0.54, 0.115, -LoopGap + 0.05, LoopGap - 0.05, 14)
   // Thick between the loops, stepped down to pin ends through them.
   cylinder { <0, 0, -LoopGap + 0.02>, <0, 0, LoopGap - 0.02>, 0.42 texture { T_Blue } }
   // The pin ends stand out of the loops under the cams.
@@ -152,10 +167,11 @@ global_settings { assumed_gamma 1.0 }
 // ---- Scene ----------------------------------------------------------------
 background { color rgb 0 }
 // Key light high at the front left so top, front and side faces each get their
-// own shade and round parts a lit and a shaded side; a weak fill from the right
-// keeps shaded sides off black.
-light_source { <-12, 24, -22> color rgb 1.5 }
-light_source { <24, 6, -14> color rgb 0.35 shadowless }
+// own shade and round parts a lit and a shaded side. It is near enough, and fades
+// with distance, that even a flat face runs from a brighter near end to a dimmer
+// far one. A weak fill from the right keeps shaded sides off the black background.
+light_source { <-7, 10, -10> color rgb 2.1 fade_distance 10 fade_power 2 }
+light_source { <20, 4, -14> color rgb 0.3 shadowless }
 
 #if (!CloseUp)
 
@@ -174,12 +190,16 @@ camera {
 #declare CyanTurn = -50;
 #declare CamR0 = 0.95;
 #declare CamLift = 0.75;
-#declare CamAt = <CyanAt.x, CyanAt.y + PinR + CamR0 + CamLift, 0>;
+// Both cams rest on their base circles with the lobes turned to either side, so
+// each shows its egg shape rather than a circle.
+#declare CamAt = <CyanAt.x, CyanAt.y + PinR + CamR0, 0>;
 #declare EyeAt = <0.9, -0.55, 0>;
 #declare EyeR = 1.3;      // eye boss
 #declare BoreR = 0.92;    // eye bore
 #declare NeedleR = 0.15;
-#declare HubR = BoreR - 2 * NeedleR - 0.03;
+#declare CupT = 0.07;     // wall of the hub's cup, just inside the bore
+#declare HubR = BoreR - CupT - 2 * NeedleR - 0.02;
+#declare ShaftR = BoreR - 2 * NeedleR - 0.03;
 #declare StemX = -3.1;
 #declare PadX = 3.35;
 #declare RockerY = -0.45;
@@ -200,7 +220,7 @@ camera {
     }
     cylinder { <StemX, FloorY - 0.1, 0>, <StemX, 0.5, 0>, 0.28 }
     // The window where the rocker arm reaches the stem.
-    box { <StemX - 0.45, RockerY - 1.6, -1>, <StemX + 1, RockerY + 0.45, 0.45> }
+    box { <StemX - 0.5, RockerY - 2.4, -1>, <StemX + 1, RockerY + 0.45, 0.45> }
     texture { T_GreyGreen }
   }
   #if (CutHousing)
@@ -222,7 +242,7 @@ camera {
     box { <EyeAt.x - 0.42, FloorY, 1.38>, <EyeAt.x + 0.42, EyeAt.y, 1.88> }
     cylinder { <EyeAt.x, EyeAt.y, 1.38>, <EyeAt.x, EyeAt.y, 1.88>, 0.72 }
     // Second stem at the lower right, carrying the pad.
-    cylinder { <PadX, FloorY, 0>, <PadX, RockerY - 0.9, 0>, 0.22 }
+    cylinder { <PadX, FloorY, 0>, <PadX, RockerY - 1.3, 0>, 0.22 }
     cylinder { <PadX, -3.2, 0>, <PadX, -2.95, 0>, 0.7 }
     cylinder { <PadX, FloorY, 0>, <PadX, FloorY + 0.3, 0>, 0.5 }
     texture { T_GreyGreen }
@@ -236,16 +256,17 @@ object {
   translate CyanAt
 }
 
-// Cams: the front lobe on its pin end, the back one a quarter turn on, so both show.
+// Cams: the front lobe turned up to the left, the back one up to the right, so
+// both show.
 #if (ShowCams)
   union {
     #if (ShowFrontCam)
-      Cam(CamR0, CamLift, -1.0, -0.7, 0)
+      Cam(CamR0, CamLift, -1.0, -0.7, -115)
       cylinder { <0, 0, -1.6>, <0, 0, -0.98>, 0.38 texture { T_Yellow } }
     #end
     cylinder { <0, 0, -0.7>, <0, 0, -0.56>, CamR0 + 0.1 texture { T_Blue } }
     cylinder { <0, 0, 0.56>, <0, 0, 0.7>, CamR0 + 0.1 texture { T_Blue } }
-    Cam(CamR0, CamLift, 0.7, 1.0, 90)
+    Cam(CamR0, CamLift, 0.7, 1.0, 130)
     cylinder { <0, 0, -1.0>, <0, 0, 1.8>, 0.3 texture { T_Grey } }
     translate CamAt
   }
@@ -261,12 +282,15 @@ object {
       cylinder { <PadX, RockerY, -0.32>, <PadX, RockerY, 0.32>, 0.32 }
       // Eye boss around the pivot.
       cylinder { <EyeAt.x, EyeAt.y, -0.6>, <EyeAt.x, EyeAt.y, 0.6>, EyeR }
-      // Cups over the ball head and over the pad.
-      cylinder { <StemX, RockerY - 1.05, 0>, <StemX, RockerY, 0>, 0.42 }
+      // Cups over the ball head and over the pad, each open below so the lower
+      // half of the ball and most of the pad show.
+      cylinder { <StemX, RockerY - 0.75, 0>, <StemX, RockerY, 0>, 0.52 }
       cylinder { <PadX, RockerY - 0.8, 0>, <PadX, RockerY, 0>, 0.5 }
     }
     cylinder { <EyeAt.x, EyeAt.y, -1>, <EyeAt.x, EyeAt.y, 1>, BoreR }
-    sphere { <StemX, RockerY - 0.75, 0>, 0.34 }
+    // A touch smaller than the ball, so the ball's surface hides the socket's and
+    // no sliver of the socket shows beside it in the cut.
+    sphere { <StemX, RockerY - 1.0, 0>, 0.41 }
     cylinder { <PadX, RockerY - 1.0, 0>, <PadX, RockerY - 0.45, 0>, 0.4 }
     // Only the lower near quarter goes, so the arm still reads as yellow.
     #if (CutRocker) box { <-50, -50, -50>, <50, RockerY + 0.08, -0.12> texture { T_DarkRed } } #end
@@ -276,27 +300,45 @@ object {
 
   // Ball-headed stem: down the pedestal to its foot.
   union {
-    sphere { <StemX, RockerY - 0.75, 0>, 0.33 }
-    cylinder { <StemX, RockerY - 0.75, 0>, <StemX, FloorY + 0.1, 0>, 0.19 }
+    sphere { <StemX, RockerY - 1.0, 0>, 0.42 }
+    cylinder { <StemX, RockerY - 1.0, 0>, <StemX, FloorY + 0.1, 0>, 0.19 }
     texture { T_Green }
   }
   // Pad under the rocker's right end.
-  cylinder { <PadX, RockerY - 0.9, 0>, <PadX, RockerY - 0.5, 0>, 0.38 texture { T_Red } }
+  cylinder { <PadX, RockerY - 1.3, 0>, <PadX, RockerY - 0.5, 0>, 0.38 texture { T_Red } }
 
   // Pivot: the near half holds the hub and its pin, the far half the shaft that
-  // runs on into the post.
+  // runs on into the post. The hub is a cup lining the near half of the bore, its
+  // needles inside it around a spindle: with the needles off, the cup still fills
+  // the eye, and its floor hides the far needles.
   union {
     #if (ShowFrontRoller)
       cylinder { <0, 0, -1.35>, <0, 0, -0.72>, 1.15 texture { T_Blue } }
     #end
-    #if (ShowFrontNeedles) NeedleRing(BoreR - NeedleR, NeedleR, -0.58, -0.04, 12) #end
+    #if (ShowFrontNeedles) NeedleRing(BoreR - CupT - NeedleR - 0.01, NeedleR, -0.5, -0.1, 12) #end
     #if (ShowHub)
-      cylinder { <0, 0, -0.6>, <0, 0, -0.02>, HubR texture { T_GreyGreen } }
-      cylinder { <0, 0, -1.55>, <0, 0, -0.6>, 0.3 texture { T_GreyGreen } }
+      union {
+        difference {
+          cylinder { <0, 0, -0.6>, <0, 0, -0.02>, BoreR - 0.005 }
+          cylinder { <0, 0, -0.7>, <0, 0, -0.08>, BoreR - CupT }
+        }
+        // Spindle, a little recessed, and the pin standing well out of it with a
+        // rounded end, so pin and hub differ in outline and shade. The pin casts
+        // no shadow: on the spindle's face one reads as a dark wedge cut out of it.
+        cylinder { <0, 0, -0.5>, <0, 0, -0.05>, HubR }
+        union {
+          cylinder { <0, 0, -1.5>, <0, 0, -0.5>, 0.27 }
+          sphere { <0, 0, -1.5>, 0.27 }
+          no_shadow
+        }
+        texture { T_GreyGreen }
+      }
     #end
     #if (ShowEyeShaft)
-      NeedleRing(BoreR - NeedleR, NeedleR, 0.04, 0.58, 12)
-      cylinder { <0, 0, 0.02>, <0, 0, 1.7>, HubR texture { T_Blue } }
+      // With the hub out they run the bore's whole length, so no bare bore wall
+      // shows beside them.
+      NeedleRing(BoreR - NeedleR, NeedleR, (ShowHub ? 0.04 : -0.58), 0.58, 14)
+      cylinder { <0, 0, 0.02>, <0, 0, 1.7>, ShaftR texture { T_Blue } }
       cylinder { <0, 0, 0.72>, <0, 0, 1.3>, 1.15 texture { T_Blue } }
     #end
     translate EyeAt

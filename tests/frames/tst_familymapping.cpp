@@ -47,6 +47,7 @@ private slots:
     void entriesStayInTheUsableRange();
     void pixelTakesAPresentFamily_data();
     void pixelTakesAPresentFamily();
+    void huesKeepTheirChannelOrder();
     void sectionStaysDarkerThanLitRed();
     void rejectsUnknownCodeAndWrongSize();
 };
@@ -99,12 +100,48 @@ void TestFamilyMapping::pixelTakesAPresentFamily()
              qPrintable(QString("entry %1 belongs to neither family").arg(entry)));
 }
 
+void TestFamilyMapping::huesKeepTheirChannelOrder()
+{
+    // Tints and shades may vary the level, never the hue: the leading channels stay
+    // equal and above the trailing ones, which stay equal. A slip here is a red
+    // highlight turning orange or a blue shadow turning violet.
+    struct Hue
+    {
+        Family family;
+        bool lead[3];
+    };
+    const Hue hues[] = {
+        {Family::Red, {true, false, false}},       {Family::Green, {false, true, false}},
+        {Family::Blue, {false, false, true}},      {Family::Yellow, {true, true, false}},
+        {Family::Cyan, {false, true, true}},       {Family::Section, {true, false, false}},
+        {Family::GreyGreen, {false, true, false}},
+    };
+    for (const Hue &h : hues) {
+        for (std::uint8_t e : familyEntries(h.family)) {
+            const Rgb c = palette()[e];
+            const int ch[3] = {c.r, c.g, c.b};
+            std::set<int> leading, trailing;
+            for (int i = 0; i < 3; ++i)
+                (h.lead[i] ? leading : trailing).insert(ch[i]);
+            const QString where = QString("family %1, entry %2").arg(int(h.family)).arg(e);
+            QVERIFY2(leading.size() == 1 && trailing.size() == 1, qPrintable(where));
+            QVERIFY2(*leading.begin() > *trailing.begin(), qPrintable(where));
+        }
+    }
+    // Grey-green two steps off grey only where it is light: a dark one reads as the
+    // bright green stem.
+    for (std::uint8_t e : familyEntries(Family::GreyGreen)) {
+        const Rgb c = palette()[e];
+        QVERIFY2(c.g - c.r <= 51 || c.r >= 102, qPrintable(QString("entry %1").arg(e)));
+    }
+}
+
 void TestFamilyMapping::sectionStaysDarkerThanLitRed()
 {
     // Even a brightly lit cut face must not reach the levels of the red parts.
     const std::uint8_t cut = mapOnePixel({255, 0, 0}, kSectionCode, kSectionCode, 9);
     const std::uint8_t lit = mapOnePixel({255, 0, 0}, kRedCode, kRedCode, 9);
-    QVERIFY(palette()[cut].r <= 128);
+    QVERIFY(palette()[cut].r <= 77);
     QVERIFY(palette()[lit].r >= 230);
     // And black background next to nothing else stays entry 0, never the second black.
     QCOMPARE(int(mapOnePixel({0, 0, 0}, kBackgroundCode, kBackgroundCode, 9)), 0);

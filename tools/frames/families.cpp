@@ -34,17 +34,24 @@ int cubeEntry(int r, int g, int b)
     return 40 + 36 * r + 6 * g + b;
 }
 
-// A ramp's own entries plus the cube entries (51k scaled by the hue's channels) of the
-// same hue, leaving out whatever the frames may not use.
-std::vector<std::uint8_t> hueEntries(int firstRampEntry, int rampLength, int r, int g, int b)
+// A ramp's own entries plus every cube entry whose channels order the same way as the
+// hue's: for red each (r, g, b) with r > g = b, so shadows run through darker reds and
+// highlights through paler ones without leaving the hue. `order` gives each channel's
+// rank in the hue (1 for the channels that lead, 0 for the others); leading channels
+// are equal and above the equal trailing ones.
+std::vector<std::uint8_t> hueEntries(int firstRampEntry, int rampLength, std::array<int, 3> order)
 {
     std::vector<std::uint8_t> e;
     for (int i = 0; i < rampLength; ++i)
         e.push_back(std::uint8_t(firstRampEntry + i));
-    for (int k = 1; k <= 5; ++k) {
-        const int entry = cubeEntry(k * r, k * g, k * b);
-        if (entry <= kHighestUsedEntry)
-            e.push_back(std::uint8_t(entry));
+    const bool grey = order[0] == order[1] && order[1] == order[2];
+    for (int hi = 1; hi <= 5; ++hi) {
+        for (int lo = 0; lo <= (grey ? 0 : hi - 1); ++lo) {
+            const int r = order[0] ? hi : lo, g = order[1] ? hi : lo, b = order[2] ? hi : lo;
+            const int entry = cubeEntry(r, g, b);
+            if (entry <= kHighestUsedEntry)
+                e.push_back(std::uint8_t(entry));
+        }
     }
     return e;
 }
@@ -53,18 +60,22 @@ std::array<std::vector<std::uint8_t>, kFamilyCount> buildEntries()
 {
     std::array<std::vector<std::uint8_t>, kFamilyCount> e;
     e[int(Family::Background)] = {0};
-    e[int(Family::Red)] = hueEntries(1, 6, 1, 0, 0);
-    // Cut faces must stay visibly darker than the lit red parts: levels up to 128.
-    e[int(Family::Section)] = {1, 2, 3, std::uint8_t(cubeEntry(1, 0, 0)),
-                               std::uint8_t(cubeEntry(2, 0, 0))};
-    e[int(Family::Green)] = hueEntries(7, 6, 0, 1, 0);
-    e[int(Family::Blue)] = hueEntries(13, 6, 0, 0, 1);
-    e[int(Family::Yellow)] = hueEntries(19, 5, 1, 1, 0);
-    e[int(Family::Cyan)] = hueEntries(24, 5, 0, 1, 1);
-    e[int(Family::Grey)] = hueEntries(34, 6, 1, 1, 1);
-    // No ramp of its own: the cube's (a, a + 51, a) line is the only one of this hue.
+    e[int(Family::Red)] = hueEntries(1, 6, {1, 0, 0});
+    // Cut faces sit right beside the lit red needles and pad and must stay clearly
+    // darker than them: the three darkest reds only.
+    e[int(Family::Section)] = {1, std::uint8_t(cubeEntry(1, 0, 0)), 2};
+    e[int(Family::Green)] = hueEntries(7, 6, {0, 1, 0});
+    e[int(Family::Blue)] = hueEntries(13, 6, {0, 0, 1});
+    e[int(Family::Yellow)] = hueEntries(19, 5, {1, 1, 0});
+    e[int(Family::Cyan)] = hueEntries(24, 5, {0, 1, 1});
+    e[int(Family::Grey)] = hueEntries(34, 6, {1, 1, 1});
+    // No ramp of its own: the cube's (a, a + 51, a) line, and two steps of green only
+    // in the light, where they read as a highlight; a dark shade two steps green
+    // reads as bright green, the stem's family.
     for (int k = 0; k <= 4; ++k)
         e[int(Family::GreyGreen)].push_back(std::uint8_t(cubeEntry(k, k + 1, k)));
+    for (int k = 2; k <= 3; ++k)
+        e[int(Family::GreyGreen)].push_back(std::uint8_t(cubeEntry(k, k + 2, k)));
     return e;
 }
 

@@ -175,13 +175,20 @@ light_source { <20, 4, -14> color rgb 0.3 shadowless }
 
 #if (!CloseUp)
 
+// The image plane stands upright and the view looks down through a shifted
+// lens rather than a tilted one, so posts and stems stay vertical instead of
+// leaning in towards the bottom of the frame. Aimed from the same place at the
+// same point as a plain look_at camera would be.
+#declare EyePos = <2.6, 8.4, -20>;
+#declare Aim = <-0.1, -0.2, 0> - EyePos;
+#declare AimFlat = vnormalize(<Aim.x, 0, Aim.z>);
+#declare Focal = 1.41;
 camera {
   perspective
-  location <2.6, 8.4, -20>
-  look_at <-0.1, 0.05, 0>
-  right x * 450 / 500
+  location EyePos
+  direction AimFlat * Focal + y * Focal * Aim.y / vlength(<Aim.x, 0, Aim.z>)
+  right <AimFlat.z, 0, -AimFlat.x> * 450 / 500
   up y
-  angle 30.5
 }
 
 // Where things sit. The cams press on the cyan part's pin ends, which stand out
@@ -242,7 +249,7 @@ camera {
     box { <EyeAt.x - 0.42, FloorY, 1.38>, <EyeAt.x + 0.42, EyeAt.y, 1.88> }
     cylinder { <EyeAt.x, EyeAt.y, 1.38>, <EyeAt.x, EyeAt.y, 1.88>, 0.72 }
     // Second stem at the lower right, carrying the pad.
-    cylinder { <PadX, FloorY, 0>, <PadX, RockerY - 1.3, 0>, 0.22 }
+    cylinder { <PadX, FloorY, 0>, <PadX, RockerY - 1.45, 0>, 0.22 }
     cylinder { <PadX, -3.2, 0>, <PadX, -2.95, 0>, 0.7 }
     cylinder { <PadX, FloorY, 0>, <PadX, FloorY + 0.3, 0>, 0.5 }
     texture { T_GreyGreen }
@@ -284,16 +291,18 @@ object {
       cylinder { <EyeAt.x, EyeAt.y, -0.6>, <EyeAt.x, EyeAt.y, 0.6>, EyeR }
       // Cups over the ball head and over the pad, each open below so the lower
       // half of the ball and most of the pad show.
-      cylinder { <StemX, RockerY - 0.75, 0>, <StemX, RockerY, 0>, 0.52 }
-      cylinder { <PadX, RockerY - 0.8, 0>, <PadX, RockerY, 0>, 0.5 }
+      cylinder { <StemX, RockerY - 0.64, 0>, <StemX, RockerY, 0>, 0.52 }
+      cylinder { <PadX, RockerY - 0.62, 0>, <PadX, RockerY, 0>, 0.5 }
     }
     cylinder { <EyeAt.x, EyeAt.y, -1>, <EyeAt.x, EyeAt.y, 1>, BoreR }
     // A touch smaller than the ball, so the ball's surface hides the socket's and
     // no sliver of the socket shows beside it in the cut.
     sphere { <StemX, RockerY - 1.0, 0>, 0.41 }
-    cylinder { <PadX, RockerY - 1.0, 0>, <PadX, RockerY - 0.45, 0>, 0.4 }
-    // Only the lower near quarter goes, so the arm still reads as yellow.
-    #if (CutRocker) box { <-50, -50, -50>, <50, RockerY + 0.08, -0.12> texture { T_DarkRed } } #end
+    cylinder { <PadX, RockerY - 1.0, 0>, <PadX, RockerY - 0.45, 0>, 0.37 }
+    // Only the lower near quarter goes, so the arm still reads as yellow. The cut
+    // runs through the cups' axes, where they are widest: cut any nearer and a
+    // sliver of each cup's yellow outer wall shows past the section's edge.
+    #if (CutRocker) box { <-50, -50, -50>, <50, RockerY + 0.08, 0> texture { T_DarkRed } } #end
     texture { T_Yellow }
   }
   object { Rocker }
@@ -305,7 +314,7 @@ object {
     texture { T_Green }
   }
   // Pad under the rocker's right end.
-  cylinder { <PadX, RockerY - 1.3, 0>, <PadX, RockerY - 0.5, 0>, 0.38 texture { T_Red } }
+  cylinder { <PadX, RockerY - 1.45, 0>, <PadX, RockerY - 0.42, 0>, 0.38 texture { T_Red } }
 
   // Pivot: the near half holds the hub and its pin, the far half the shaft that
   // runs on into the post. The hub is a cup lining the near half of the bore, its
@@ -337,8 +346,11 @@ object {
     #if (ShowEyeShaft)
       // With the hub out they run the bore's whole length, so no bare bore wall
       // shows beside them.
-      NeedleRing(BoreR - NeedleR, NeedleR, (ShowHub ? 0.04 : -0.58), 0.58, 14)
-      cylinder { <0, 0, 0.02>, <0, 0, 1.7>, ShaftR texture { T_Blue } }
+      // Sixteen close the ring: through wider gaps the shaded bore wall shows as
+      // olive streaks between them.
+      NeedleRing(BoreR - NeedleR, NeedleR, (ShowHub ? 0.04 : -0.58), 0.58, 16)
+      // Flush with the needles' ends: a recessed end face catches their shadows.
+      cylinder { <0, 0, (ShowHub ? 0.02 : -0.58)>, <0, 0, 1.7>, ShaftR texture { T_Blue } }
       cylinder { <0, 0, 0.72>, <0, 0, 1.3>, 1.15 texture { T_Blue } }
     #end
     translate EyeAt

@@ -52,6 +52,15 @@ global_settings { assumed_gamma 1.0 }
 #declare T_Cyan      = Paint(<0, 1, 1>, <0, 1, 1>)
 #declare T_Grey      = Paint(<0.8, 0.8, 0.8>, <1, 1, 1>)
 #declare T_GreyGreen = Paint(<0.6, 0.78, 0.58>, <0.5, 1, 0.5>)
+// The cams' broad flat faces take no highlight: its faint white wash runs across
+// the face at another angle than the light's fade, and where the two meet near a
+// step between two reds the step breaks up into streaks. A touch darker, the near
+// face stays within one red.
+#if (Identity)
+  #declare T_CamRed = T_Red;
+#else
+  #declare T_CamRed = texture { pigment { color srgb <0.9, 0, 0> } finish { ambient 0.05 diffuse 0.62 } }
+#end
 // Section faces are flat, like hatching on a drawing: shadows on them would
 // only split one cut into several patches. They stay at the darkest reds so the
 // lit red needles and pad stand out against them.
@@ -95,7 +104,7 @@ global_settings { assumed_gamma 1.0 }
     #end
     rotate x * 90  // prism sweeps along y; turn it so it sweeps along z
     rotate z * Turn
-    texture { T_Red }
+    texture { T_CamRed }
   }
 #end
 
@@ -152,8 +161,15 @@ global_settings { assumed_gamma 1.0 }
   NeedleRing(0.54, 0.115, -LoopGap + 0.05, LoopGap - 0.05, 14)
   // Thick between the loops, stepped down to pin ends through them.
   cylinder { <0, 0, -LoopGap + 0.02>, <0, 0, LoopGap - 0.02>, 0.42 texture { T_Blue } }
-  // The pin ends stand out of the loops under the cams.
-  cylinder { <0, 0, -1.0>, <0, 0, 1.0>, PinR texture { T_Blue } }
+  // The pin ends stand only a little out of the loops, with domed ends that shade
+  // apart from the flat blue faces behind them; long ends hang in the air once the
+  // part is turned.
+  union {
+    cylinder { <0, 0, -0.74>, <0, 0, 0.74>, PinR }
+    sphere { 0, PinR scale <1, 1, 0.6> translate z * -0.74 }
+    sphere { 0, PinR scale <1, 1, 0.6> translate z * 0.74 }
+    texture { T_Blue }
+  }
 }
 
 #macro CyanGroup(WithRing, WithShaft)
@@ -271,8 +287,10 @@ object {
       Cam(CamR0, CamLift, -1.0, -0.7, -115)
       cylinder { <0, 0, -1.6>, <0, 0, -0.98>, 0.38 texture { T_Yellow } }
     #end
-    cylinder { <0, 0, -0.7>, <0, 0, -0.56>, CamR0 + 0.1 texture { T_Blue } }
-    cylinder { <0, 0, 0.56>, <0, 0, 0.7>, CamR0 + 0.1 texture { T_Blue } }
+    // Spacers a little inside the cams' base circles: with the front cam off, the
+    // near loop and the pin end in it show clear below the disc, not half hidden.
+    cylinder { <0, 0, -0.7>, <0, 0, -0.56>, CamR0 - 0.12 texture { T_Blue } }
+    cylinder { <0, 0, 0.56>, <0, 0, 0.7>, CamR0 - 0.12 texture { T_Blue } }
     Cam(CamR0, CamLift, 0.7, 1.0, 130)
     cylinder { <0, 0, -1.0>, <0, 0, 1.8>, 0.3 texture { T_Grey } }
     translate CamAt

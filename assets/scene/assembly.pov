@@ -124,11 +124,25 @@ global_settings { assumed_gamma 1.0 }
     cylinder { <-SleeveLen, 0, 0>, <-LoopLen + 0.1, 0, 0>, SleeveR }
     cylinder { <-SleeveLen - 1, 0, 0>, <-LoopLen - 0.3, 0, 0>, 0.26 }
   }
-  // Collar where the sleeve leaves the housing.
-  cylinder { <-LoopLen - 0.35, 0, 0>, <-LoopLen - 0.1, 0, 0>, SleeveR + 0.12 }
-  // Yoke joining both loops to the sleeve, rounded where the slot between the
-  // loops begins: a flat end face there shows as a small dark tooth from above.
-  cylinder { <-LoopLen - 0.1, 0, -LoopGap - LoopT>, <-LoopLen - 0.1, 0, LoopGap + LoopT>, SleeveR }
+  // Collar on the sleeve, a short way clear of the yoke: butted against it, its
+  // shoulder, turned away from the light, shows only in the corner between the
+  // loops' plates, as a dark notch on top.
+  cylinder { <-LoopLen - 0.8, 0, 0>, <-LoopLen - 0.55, 0, 0>, SleeveR + 0.12 }
+  // Yoke joining both loops to the sleeve: a block as wide as the loops, turned
+  // round to the collar's size, so sleeve, collar and fork meet in plain steps.
+  intersection {
+    box { <-LoopLen - 0.55, -SleeveR, -LoopGap - LoopT>, <-LoopLen - 0.1, SleeveR, LoopGap + LoopT> }
+    cylinder { <-LoopLen - 0.6, 0, 0>, <-LoopLen, 0, 0>, SleeveR + 0.12 }
+  }
+  // Web filling the slot up to just short of the ring between the loops. Without
+  // it the round yoke dips below the plates' tops there, and from above the slot,
+  // deep in shadow, reads as a dark triangular notch.
+  prism {
+    linear_sweep linear_spline -LoopGap - 0.01, LoopGap + 0.01, 6,
+    <-LoopLen - 0.1, -SleeveR>, <-LoopLen + 0.3, -SleeveR>, <-0.98, -0.575>,
+    <-0.98, 0.575>, <-LoopLen + 0.3, SleeveR>, <-LoopLen - 0.1, SleeveR>
+    rotate -x * 90 scale <1, 1, -1>
+  }
   #for (S, -1, 1, 2)
     difference {
       union {
@@ -152,15 +166,17 @@ global_settings { assumed_gamma 1.0 }
 }
 
 #declare CyanRing = difference {
-  cylinder { <0, 0, -LoopGap + 0.03>, <0, 0, LoopGap - 0.03>, 0.9 }
-  cylinder { <0, 0, -1>, <0, 0, 1>, 0.67 }
+  cylinder { <0, 0, -LoopGap + 0.03>, <0, 0, LoopGap - 0.03>, 0.95 }
+  cylinder { <0, 0, -1>, <0, 0, 1>, 0.72 }
   texture { T_GreyGreen }
 }
 #declare CyanShaft = union {
-  // Packed close, as in a real bearing, so they read as one ring of rollers.
-  NeedleRing(0.54, 0.115, -LoopGap + 0.05, LoopGap - 0.05, 14)
-  // Thick between the loops, stepped down to pin ends through them.
-  cylinder { <0, 0, -LoopGap + 0.02>, <0, 0, LoopGap - 0.02>, 0.42 texture { T_Blue } }
+  // Spaced so the blue shaft shows between them: packed close they merge into a
+  // red crown on the loop's edge.
+  NeedleRing(0.6, 0.1, -LoopGap + 0.05, LoopGap - 0.05, 12)
+  // Thick between the loops, a little past their rims so it shows around them,
+  // stepped down to pin ends through them.
+  cylinder { <0, 0, -LoopGap + 0.02>, <0, 0, LoopGap - 0.02>, 0.5 texture { T_Blue } }
   // The pin ends stand only a little out of the loops, with domed ends that shade
   // apart from the flat blue faces behind them; long ends hang in the air once the
   // part is turned.
@@ -350,12 +366,13 @@ object {
           cylinder { <0, 0, -0.7>, <0, 0, -0.08>, BoreR - CupT }
         }
         // Spindle, a little recessed, and the pin standing well out of it with a
-        // rounded end, so pin and hub differ in outline and shade. The pin casts
-        // no shadow: on the spindle's face one reads as a dark wedge cut out of it.
+        // chamfered end: seen nearly end-on, a short pin is only a light dot, a
+        // long one shows its shaded side as a stub. The pin casts no shadow: on
+        // the spindle's face one reads as a dark wedge cut out of it.
         cylinder { <0, 0, -0.5>, <0, 0, -0.05>, HubR }
         union {
-          cylinder { <0, 0, -1.5>, <0, 0, -0.5>, 0.27 }
-          sphere { <0, 0, -1.5>, 0.27 }
+          cylinder { <0, 0, -2.15>, <0, 0, -0.5>, 0.3 }
+          cone { <0, 0, -2.15>, 0.3, <0, 0, -2.25>, 0.2 }
           no_shadow
         }
         texture { T_GreyGreen }

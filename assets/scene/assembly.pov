@@ -34,7 +34,7 @@ global_settings { assumed_gamma 1.0 }
   // few faces need no pale tints.
   #declare Gloss = finish { ambient 0.05 diffuse 0.52 }
 #else
-  #declare Gloss = finish { ambient 0.05 diffuse 0.62 specular 0.4 roughness 0.03 }
+  #declare Gloss = finish { ambient 0.05 diffuse 0.52 specular 0.3 roughness 0.03 }
 #end
 #macro Paint(C, Code)
   #if (Identity)
@@ -51,7 +51,9 @@ global_settings { assumed_gamma 1.0 }
 #declare T_Yellow    = Paint(<1, 1, 0>, <1, 1, 0>)
 #declare T_Cyan      = Paint(<0, 1, 1>, <0, 1, 1>)
 #declare T_Grey      = Paint(<0.8, 0.8, 0.8>, <1, 1, 1>)
-#declare T_GreyGreen = Paint(<0.6, 0.78, 0.58>, <0.5, 1, 0.5>)
+// Lit so that tops fall on the pale step of the grey-green line and fronts well
+// inside the middle one, clear of the border between them.
+#declare T_GreyGreen = Paint(<0.68, 0.88, 0.66>, <0.5, 1, 0.5>)
 // The cams' broad flat faces take no highlight: its faint white wash runs across
 // the face at another angle than the light's fade, and where the two meet near a
 // step between two reds the step breaks up into streaks. A touch darker, the near
@@ -198,11 +200,12 @@ global_settings { assumed_gamma 1.0 }
 
 // ---- Scene ----------------------------------------------------------------
 background { color rgb 0 }
-// Key light high at the front left so top, front and side faces each get their
-// own shade and round parts a lit and a shaded side. It is near enough, and fades
-// with distance, that even a flat face runs from a brighter near end to a dimmer
-// far one. A weak fill from the right keeps shaded sides off the black background.
-light_source { <-7, 10, -10> color rgb 2.1 fade_distance 10 fade_power 2 }
+// Key light high above the front left, so tops, fronts and sides of the plain
+// grey-green carriers land on three different shades wherever they meet, and round
+// parts get a lit and a shaded side. Its fade is slight: a strong fade runs one
+// flat face across two shades, and the step between them reads as a stray line.
+// A weak fill from the right keeps shaded sides off the black background.
+light_source { <-10, 22, -13> color rgb 1.08 fade_distance 40 fade_power 2 }
 light_source { <20, 4, -14> color rgb 0.3 shadowless }
 
 #if (!CloseUp)

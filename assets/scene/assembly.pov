@@ -251,7 +251,10 @@ camera {
 #if (ShowHousing)
   #declare Housing = difference {
     box { <-4.35, 0.8, -1.25>, <-1.85, 3.3, 1.25> }
-    cylinder { <CyanAt.x - SleeveLen - 0.1, CyanAt.y, 0>, <0, CyanAt.y, 0>, SleeveR + 0.02 }
+    // The bore runs through, past the sleeve's end, so in the cut its empty far
+    // half shows as a channel shaded from its lit floor to its dark roof: the bore
+    // reads as round. A little clearance shows it around the sleeve too.
+    cylinder { <-4.5, CyanAt.y, 0>, <0, CyanAt.y, 0>, SleeveR + 0.08 }
     texture { T_GreyGreen }
   }
   #declare Pedestal = difference {

@@ -131,19 +131,23 @@ global_settings { assumed_gamma 1.0 }
   // loops' plates, as a dark notch on top.
   cylinder { <-LoopLen - 0.8, 0, 0>, <-LoopLen - 0.55, 0, 0>, SleeveR + 0.12 }
   // Yoke joining both loops to the sleeve: a block as wide as the loops, turned
-  // round to the collar's size, so sleeve, collar and fork meet in plain steps.
+  // to a taper from the collar down to the loops' height, so no shoulder that
+  // faces away from the light shows on top as a dark notch.
   intersection {
-    box { <-LoopLen - 0.55, -SleeveR, -LoopGap - LoopT>, <-LoopLen - 0.1, SleeveR, LoopGap + LoopT> }
-    cylinder { <-LoopLen - 0.6, 0, 0>, <-LoopLen, 0, 0>, SleeveR + 0.12 }
+    box { <-LoopLen - 0.55, -SleeveR - 0.12, -LoopGap - LoopT>, <-LoopLen - 0.1, SleeveR + 0.12, LoopGap + LoopT> }
+    cone { <-LoopLen - 0.55, 0, 0>, SleeveR + 0.12, <-LoopLen - 0.1, 0, 0>, SleeveR }
   }
-  // Web filling the slot up to just short of the ring between the loops. Without
-  // it the round yoke dips below the plates' tops there, and from above the slot,
-  // deep in shadow, reads as a dark triangular notch.
-  prism {
-    linear_sweep linear_spline -LoopGap - 0.01, LoopGap + 0.01, 6,
-    <-LoopLen - 0.1, -SleeveR>, <-LoopLen + 0.3, -SleeveR>, <-0.98, -0.575>,
-    <-0.98, 0.575>, <-LoopLen + 0.3, SleeveR>, <-LoopLen - 0.1, SleeveR>
-    rotate -x * 90 scale <1, 1, -1>
+  // Web filling the slot between the loops up to a round seat around the ring.
+  // Without it the slot, deep in shadow, reads from above as a dark triangular
+  // notch; with the ring gone, the seat shows where it sat.
+  difference {
+    prism {
+      linear_sweep linear_spline -LoopGap - 0.01, LoopGap + 0.01, 6,
+      <-LoopLen - 0.1, -SleeveR>, <-LoopLen + 0.3, -SleeveR>, <-0.5, -0.5>,
+      <-0.5, 0.5>, <-LoopLen + 0.3, SleeveR>, <-LoopLen - 0.1, SleeveR>
+      rotate -x * 90 scale <1, 1, -1>
+    }
+    cylinder { <0, 0, -1>, <0, 0, 1>, 0.97 }
   }
   #for (S, -1, 1, 2)
     difference {

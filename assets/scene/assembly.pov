@@ -137,17 +137,12 @@ global_settings { assumed_gamma 1.0 }
     box { <-LoopLen - 0.55, -SleeveR - 0.12, -LoopGap - LoopT>, <-LoopLen - 0.1, SleeveR + 0.12, LoopGap + LoopT> }
     cone { <-LoopLen - 0.55, 0, 0>, SleeveR + 0.12, <-LoopLen - 0.1, 0, 0>, SleeveR }
   }
-  // Web filling the slot between the loops up to a round seat around the ring.
-  // Without it the slot, deep in shadow, reads from above as a dark triangular
-  // notch; with the ring gone, the seat shows where it sat.
-  difference {
-    prism {
-      linear_sweep linear_spline -LoopGap - 0.01, LoopGap + 0.01, 6,
-      <-LoopLen - 0.1, -SleeveR>, <-LoopLen + 0.3, -SleeveR>, <-0.5, -0.5>,
-      <-0.5, 0.5>, <-LoopLen + 0.3, SleeveR>, <-LoopLen - 0.1, SleeveR>
-      rotate -x * 90 scale <1, 1, -1>
-    }
-    cylinder { <0, 0, -1>, <0, 0, 1>, 0.97 }
+  // The slot between the loops begins in a round end: a flat end face there shows
+  // as a small dark tooth from above. Only inside the slot: past the loops' outer
+  // faces or behind the yoke its rim would stand out of the taper.
+  intersection {
+    cylinder { <-LoopLen - 0.1, 0, -LoopGap - 0.01>, <-LoopLen - 0.1, 0, LoopGap + 0.01>, SleeveR }
+    box { <-LoopLen - 0.1, -1, -1>, <0, 1, 1> }
   }
   #for (S, -1, 1, 2)
     difference {
@@ -173,16 +168,17 @@ global_settings { assumed_gamma 1.0 }
 
 #declare CyanRing = difference {
   cylinder { <0, 0, -LoopGap + 0.03>, <0, 0, LoopGap - 0.03>, 0.95 }
-  cylinder { <0, 0, -1>, <0, 0, 1>, 0.72 }
+  cylinder { <0, 0, -1>, <0, 0, 1>, 0.78 }
   texture { T_GreyGreen }
 }
 #declare CyanShaft = union {
-  // Spaced so the blue shaft shows between them: packed close they merge into a
+  // Spaced so the blue shaft shows between them, and shorter than it so its lit
+  // top shows beyond their ends: packed close and full length they merge into a
   // red crown on the loop's edge.
-  NeedleRing(0.6, 0.1, -LoopGap + 0.05, LoopGap - 0.05, 12)
-  // Thick between the loops, a little past their rims so it shows around them,
-  // stepped down to pin ends through them.
-  cylinder { <0, 0, -LoopGap + 0.02>, <0, 0, LoopGap - 0.02>, 0.5 texture { T_Blue } }
+  NeedleRing(0.66, 0.1, -0.26, 0.26, 14)
+  // Thick between the loops, past their rims so it shows around them, stepped
+  // down to pin ends through them.
+  cylinder { <0, 0, -LoopGap + 0.02>, <0, 0, LoopGap - 0.02>, 0.56 texture { T_Blue } }
   // The pin ends stand only a little out of the loops, with domed ends that shade
   // apart from the flat blue faces behind them; long ends hang in the air once the
   // part is turned.

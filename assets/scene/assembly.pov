@@ -126,9 +126,7 @@ global_settings { assumed_gamma 1.0 }
     cylinder { <-SleeveLen, 0, 0>, <-LoopLen + 0.1, 0, 0>, SleeveR }
     cylinder { <-SleeveLen - 1, 0, 0>, <-LoopLen - 0.3, 0, 0>, 0.26 }
   }
-  // Collar on the sleeve, a short way clear of the yoke: butted against it, its
-  // shoulder, turned away from the light, shows only in the corner between the
-  // loops' plates, as a dark notch on top.
+  // Collar on the sleeve, where the yoke's taper starts.
   cylinder { <-LoopLen - 0.8, 0, 0>, <-LoopLen - 0.55, 0, 0>, SleeveR + 0.12 }
   // Yoke joining both loops to the sleeve: a block as wide as the loops, turned
   // to a taper from the collar down to the loops' height, so no shoulder that
@@ -329,8 +327,8 @@ object {
       cylinder { <PadX, RockerY, -0.32>, <PadX, RockerY, 0.32>, 0.32 }
       // Eye boss around the pivot.
       cylinder { <EyeAt.x, EyeAt.y, -0.6>, <EyeAt.x, EyeAt.y, 0.6>, EyeR }
-      // Cups over the ball head and over the pad, each open below so the lower
-      // half of the ball and most of the pad show.
+      // Short cups over the ball head and over the pad, each open below, so most
+      // of the ball and of the pad show under them.
       cylinder { <StemX, RockerY - 0.64, 0>, <StemX, RockerY, 0>, 0.52 }
       cylinder { <PadX, RockerY - 0.62, 0>, <PadX, RockerY, 0>, 0.5 }
     }

@@ -34,7 +34,7 @@ global_settings { assumed_gamma 1.0 }
   // few faces need no pale tints.
   #declare Gloss = finish { ambient 0.05 diffuse 0.52 }
 #else
-  #declare Gloss = finish { ambient 0.05 diffuse 0.62 specular 0.4 roughness 0.03 }
+  #declare Gloss = finish { ambient 0.05 diffuse 0.52 specular 0.3 roughness 0.03 }
 #end
 #macro Paint(C, Code)
   #if (Identity)
@@ -51,7 +51,18 @@ global_settings { assumed_gamma 1.0 }
 #declare T_Yellow    = Paint(<1, 1, 0>, <1, 1, 0>)
 #declare T_Cyan      = Paint(<0, 1, 1>, <0, 1, 1>)
 #declare T_Grey      = Paint(<0.8, 0.8, 0.8>, <1, 1, 1>)
-#declare T_GreyGreen = Paint(<0.6, 0.78, 0.58>, <0.5, 1, 0.5>)
+// Lit so that tops fall on the pale step of the grey-green line and fronts well
+// inside the middle one, clear of the border between them.
+#declare T_GreyGreen = Paint(<0.68, 0.88, 0.66>, <0.5, 1, 0.5>)
+// The cams' broad flat faces take no highlight: its faint white wash runs across
+// the face at another angle than the light's fade, and where the two meet near a
+// step between two reds the step breaks up into streaks. A touch darker, the near
+// face stays within one red.
+#if (Identity)
+  #declare T_CamRed = T_Red;
+#else
+  #declare T_CamRed = texture { pigment { color srgb <0.9, 0, 0> } finish { ambient 0.05 diffuse 0.62 } }
+#end
 // Section faces are flat, like hatching on a drawing: shadows on them would
 // only split one cut into several patches. They stay at the darkest reds so the
 // lit red needles and pad stand out against them.
@@ -95,7 +106,7 @@ global_settings { assumed_gamma 1.0 }
     #end
     rotate x * 90  // prism sweeps along y; turn it so it sweeps along z
     rotate z * Turn
-    texture { T_Red }
+    texture { T_CamRed }
   }
 #end
 
@@ -115,11 +126,22 @@ global_settings { assumed_gamma 1.0 }
     cylinder { <-SleeveLen, 0, 0>, <-LoopLen + 0.1, 0, 0>, SleeveR }
     cylinder { <-SleeveLen - 1, 0, 0>, <-LoopLen - 0.3, 0, 0>, 0.26 }
   }
-  // Collar where the sleeve leaves the housing.
-  cylinder { <-LoopLen - 0.35, 0, 0>, <-LoopLen - 0.1, 0, 0>, SleeveR + 0.12 }
-  // Yoke joining both loops to the sleeve, rounded where the slot between the
-  // loops begins: a flat end face there shows as a small dark tooth from above.
-  cylinder { <-LoopLen - 0.1, 0, -LoopGap - LoopT>, <-LoopLen - 0.1, 0, LoopGap + LoopT>, SleeveR }
+  // Collar on the sleeve, where the yoke's taper starts.
+  cylinder { <-LoopLen - 0.8, 0, 0>, <-LoopLen - 0.55, 0, 0>, SleeveR + 0.12 }
+  // Yoke joining both loops to the sleeve: a block as wide as the loops, turned
+  // to a taper from the collar down to the loops' height, so no shoulder that
+  // faces away from the light shows on top as a dark notch.
+  intersection {
+    box { <-LoopLen - 0.55, -SleeveR - 0.12, -LoopGap - LoopT>, <-LoopLen - 0.1, SleeveR + 0.12, LoopGap + LoopT> }
+    cone { <-LoopLen - 0.55, 0, 0>, SleeveR + 0.12, <-LoopLen - 0.1, 0, 0>, SleeveR }
+  }
+  // The slot between the loops begins in a round end: a flat end face there shows
+  // as a small dark tooth from above. Only inside the slot: past the loops' outer
+  // faces or behind the yoke its rim would stand out of the taper.
+  intersection {
+    cylinder { <-LoopLen - 0.1, 0, -LoopGap - 0.01>, <-LoopLen - 0.1, 0, LoopGap + 0.01>, SleeveR }
+    box { <-LoopLen - 0.1, -1, -1>, <0, 1, 1> }
+  }
   #for (S, -1, 1, 2)
     difference {
       union {
@@ -143,17 +165,27 @@ global_settings { assumed_gamma 1.0 }
 }
 
 #declare CyanRing = difference {
-  cylinder { <0, 0, -LoopGap + 0.03>, <0, 0, LoopGap - 0.03>, 0.9 }
-  cylinder { <0, 0, -1>, <0, 0, 1>, 0.67 }
+  cylinder { <0, 0, -LoopGap + 0.03>, <0, 0, LoopGap - 0.03>, 0.95 }
+  cylinder { <0, 0, -1>, <0, 0, 1>, 0.78 }
   texture { T_GreyGreen }
 }
 #declare CyanShaft = union {
-  // Packed close, as in a real bearing, so they read as one ring of rollers.
-  NeedleRing(0.54, 0.115, -LoopGap + 0.05, LoopGap - 0.05, 14)
-  // Thick between the loops, stepped down to pin ends through them.
-  cylinder { <0, 0, -LoopGap + 0.02>, <0, 0, LoopGap - 0.02>, 0.42 texture { T_Blue } }
-  // The pin ends stand out of the loops under the cams.
-  cylinder { <0, 0, -1.0>, <0, 0, 1.0>, PinR texture { T_Blue } }
+  // Spaced so the blue shaft shows between them, and shorter than it so its lit
+  // top shows beyond their ends: packed close and full length they merge into a
+  // red crown on the loop's edge.
+  NeedleRing(0.66, 0.1, -0.26, 0.26, 14)
+  // Thick between the loops, past their rims so it shows around them, stepped
+  // down to pin ends through them.
+  cylinder { <0, 0, -LoopGap + 0.02>, <0, 0, LoopGap - 0.02>, 0.56 texture { T_Blue } }
+  // The pin ends stand only a little out of the loops, with domed ends that shade
+  // apart from the flat blue faces behind them; long ends hang in the air once the
+  // part is turned.
+  union {
+    cylinder { <0, 0, -0.74>, <0, 0, 0.74>, PinR }
+    sphere { 0, PinR scale <1, 1, 0.6> translate z * -0.74 }
+    sphere { 0, PinR scale <1, 1, 0.6> translate z * 0.74 }
+    texture { T_Blue }
+  }
 }
 
 #macro CyanGroup(WithRing, WithShaft)
@@ -166,22 +198,30 @@ global_settings { assumed_gamma 1.0 }
 
 // ---- Scene ----------------------------------------------------------------
 background { color rgb 0 }
-// Key light high at the front left so top, front and side faces each get their
-// own shade and round parts a lit and a shaded side. It is near enough, and fades
-// with distance, that even a flat face runs from a brighter near end to a dimmer
-// far one. A weak fill from the right keeps shaded sides off the black background.
-light_source { <-7, 10, -10> color rgb 2.1 fade_distance 10 fade_power 2 }
+// Key light high above the front left, so tops, fronts and sides of the plain
+// grey-green carriers land on three different shades wherever they meet, and round
+// parts get a lit and a shaded side. Its fade is slight: a strong fade runs one
+// flat face across two shades, and the step between them reads as a stray line.
+// A weak fill from the right keeps shaded sides off the black background.
+light_source { <-10, 22, -13> color rgb 1.08 fade_distance 40 fade_power 2 }
 light_source { <20, 4, -14> color rgb 0.3 shadowless }
 
 #if (!CloseUp)
 
+// The image plane stands upright and the view looks down through a shifted
+// lens rather than a tilted one, so posts and stems stay vertical instead of
+// leaning in towards the bottom of the frame. Aimed from the same place at the
+// same point as a plain look_at camera would be.
+#declare EyePos = <2.6, 8.4, -20>;
+#declare Aim = <-0.1, -0.2, 0> - EyePos;
+#declare AimFlat = vnormalize(<Aim.x, 0, Aim.z>);
+#declare Focal = 1.41;
 camera {
   perspective
-  location <2.6, 8.4, -20>
-  look_at <-0.1, 0.05, 0>
-  right x * 450 / 500
+  location EyePos
+  direction AimFlat * Focal + y * Focal * Aim.y / vlength(<Aim.x, 0, Aim.z>)
+  right <AimFlat.z, 0, -AimFlat.x> * 450 / 500
   up y
-  angle 30.5
 }
 
 // Where things sit. The cams press on the cyan part's pin ends, which stand out
@@ -209,7 +249,10 @@ camera {
 #if (ShowHousing)
   #declare Housing = difference {
     box { <-4.35, 0.8, -1.25>, <-1.85, 3.3, 1.25> }
-    cylinder { <CyanAt.x - SleeveLen - 0.1, CyanAt.y, 0>, <0, CyanAt.y, 0>, SleeveR + 0.02 }
+    // The bore runs through, past the sleeve's end, so in the cut its empty far
+    // half shows as a channel shaded from its lit floor to its dark roof: the bore
+    // reads as round. A little clearance shows it around the sleeve too.
+    cylinder { <-4.5, CyanAt.y, 0>, <0, CyanAt.y, 0>, SleeveR + 0.08 }
     texture { T_GreyGreen }
   }
   #declare Pedestal = difference {
@@ -242,7 +285,7 @@ camera {
     box { <EyeAt.x - 0.42, FloorY, 1.38>, <EyeAt.x + 0.42, EyeAt.y, 1.88> }
     cylinder { <EyeAt.x, EyeAt.y, 1.38>, <EyeAt.x, EyeAt.y, 1.88>, 0.72 }
     // Second stem at the lower right, carrying the pad.
-    cylinder { <PadX, FloorY, 0>, <PadX, RockerY - 1.3, 0>, 0.22 }
+    cylinder { <PadX, FloorY, 0>, <PadX, RockerY - 1.45, 0>, 0.22 }
     cylinder { <PadX, -3.2, 0>, <PadX, -2.95, 0>, 0.7 }
     cylinder { <PadX, FloorY, 0>, <PadX, FloorY + 0.3, 0>, 0.5 }
     texture { T_GreyGreen }
@@ -264,8 +307,10 @@ object {
       Cam(CamR0, CamLift, -1.0, -0.7, -115)
       cylinder { <0, 0, -1.6>, <0, 0, -0.98>, 0.38 texture { T_Yellow } }
     #end
-    cylinder { <0, 0, -0.7>, <0, 0, -0.56>, CamR0 + 0.1 texture { T_Blue } }
-    cylinder { <0, 0, 0.56>, <0, 0, 0.7>, CamR0 + 0.1 texture { T_Blue } }
+    // Spacers a little inside the cams' base circles: with the front cam off, the
+    // near loop and the pin end in it show clear below the disc, not half hidden.
+    cylinder { <0, 0, -0.7>, <0, 0, -0.56>, CamR0 - 0.12 texture { T_Blue } }
+    cylinder { <0, 0, 0.56>, <0, 0, 0.7>, CamR0 - 0.12 texture { T_Blue } }
     Cam(CamR0, CamLift, 0.7, 1.0, 130)
     cylinder { <0, 0, -1.0>, <0, 0, 1.8>, 0.3 texture { T_Grey } }
     translate CamAt
@@ -282,18 +327,20 @@ object {
       cylinder { <PadX, RockerY, -0.32>, <PadX, RockerY, 0.32>, 0.32 }
       // Eye boss around the pivot.
       cylinder { <EyeAt.x, EyeAt.y, -0.6>, <EyeAt.x, EyeAt.y, 0.6>, EyeR }
-      // Cups over the ball head and over the pad, each open below so the lower
-      // half of the ball and most of the pad show.
-      cylinder { <StemX, RockerY - 0.75, 0>, <StemX, RockerY, 0>, 0.52 }
-      cylinder { <PadX, RockerY - 0.8, 0>, <PadX, RockerY, 0>, 0.5 }
+      // Short cups over the ball head and over the pad, each open below, so most
+      // of the ball and of the pad show under them.
+      cylinder { <StemX, RockerY - 0.64, 0>, <StemX, RockerY, 0>, 0.52 }
+      cylinder { <PadX, RockerY - 0.62, 0>, <PadX, RockerY, 0>, 0.5 }
     }
     cylinder { <EyeAt.x, EyeAt.y, -1>, <EyeAt.x, EyeAt.y, 1>, BoreR }
     // A touch smaller than the ball, so the ball's surface hides the socket's and
     // no sliver of the socket shows beside it in the cut.
     sphere { <StemX, RockerY - 1.0, 0>, 0.41 }
-    cylinder { <PadX, RockerY - 1.0, 0>, <PadX, RockerY - 0.45, 0>, 0.4 }
-    // Only the lower near quarter goes, so the arm still reads as yellow.
-    #if (CutRocker) box { <-50, -50, -50>, <50, RockerY + 0.08, -0.12> texture { T_DarkRed } } #end
+    cylinder { <PadX, RockerY - 1.0, 0>, <PadX, RockerY - 0.45, 0>, 0.37 }
+    // Only the lower near quarter goes, so the arm still reads as yellow. The cut
+    // runs through the cups' axes, where they are widest: cut any nearer and a
+    // sliver of each cup's yellow outer wall shows past the section's edge.
+    #if (CutRocker) box { <-50, -50, -50>, <50, RockerY + 0.08, 0> texture { T_DarkRed } } #end
     texture { T_Yellow }
   }
   object { Rocker }
@@ -305,7 +352,7 @@ object {
     texture { T_Green }
   }
   // Pad under the rocker's right end.
-  cylinder { <PadX, RockerY - 1.3, 0>, <PadX, RockerY - 0.5, 0>, 0.38 texture { T_Red } }
+  cylinder { <PadX, RockerY - 1.45, 0>, <PadX, RockerY - 0.42, 0>, 0.38 texture { T_Red } }
 
   // Pivot: the near half holds the hub and its pin, the far half the shaft that
   // runs on into the post. The hub is a cup lining the near half of the bore, its
@@ -323,12 +370,13 @@ object {
           cylinder { <0, 0, -0.7>, <0, 0, -0.08>, BoreR - CupT }
         }
         // Spindle, a little recessed, and the pin standing well out of it with a
-        // rounded end, so pin and hub differ in outline and shade. The pin casts
-        // no shadow: on the spindle's face one reads as a dark wedge cut out of it.
+        // chamfered end: seen nearly end-on, a short pin is only a light dot, a
+        // long one shows its shaded side as a stub. The pin casts no shadow: on
+        // the spindle's face one reads as a dark wedge cut out of it.
         cylinder { <0, 0, -0.5>, <0, 0, -0.05>, HubR }
         union {
-          cylinder { <0, 0, -1.5>, <0, 0, -0.5>, 0.27 }
-          sphere { <0, 0, -1.5>, 0.27 }
+          cylinder { <0, 0, -2.15>, <0, 0, -0.5>, 0.3 }
+          cone { <0, 0, -2.15>, 0.3, <0, 0, -2.25>, 0.2 }
           no_shadow
         }
         texture { T_GreyGreen }
@@ -337,8 +385,11 @@ object {
     #if (ShowEyeShaft)
       // With the hub out they run the bore's whole length, so no bare bore wall
       // shows beside them.
-      NeedleRing(BoreR - NeedleR, NeedleR, (ShowHub ? 0.04 : -0.58), 0.58, 14)
-      cylinder { <0, 0, 0.02>, <0, 0, 1.7>, ShaftR texture { T_Blue } }
+      // Sixteen close the ring: through wider gaps the shaded bore wall shows as
+      // olive streaks between them.
+      NeedleRing(BoreR - NeedleR, NeedleR, (ShowHub ? 0.04 : -0.58), 0.58, 16)
+      // Flush with the needles' ends: a recessed end face catches their shadows.
+      cylinder { <0, 0, (ShowHub ? 0.02 : -0.58)>, <0, 0, 1.7>, ShaftR texture { T_Blue } }
       cylinder { <0, 0, 0.72>, <0, 0, 1.3>, 1.15 texture { T_Blue } }
     #end
     translate EyeAt

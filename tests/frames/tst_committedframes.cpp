@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QTest>
 
+#include <set>
+
 using namespace framefile;
 
 namespace {
@@ -34,6 +36,8 @@ private slots:
     void passesChecker();
     void qtDecodesPaletteAndPixels_data() { frames_data(); }
     void qtDecodesPaletteAndPixels();
+    void shadesInUse_data() { frames_data(); }
+    void shadesInUse();
     void eachFrameChangesSomething();
 };
 
@@ -82,6 +86,29 @@ void TestCommittedFrames::qtDecodesPaletteAndPixels()
                                      .arg(row[x])
                                      .arg(want[x])));
     }
+}
+
+void TestCommittedFrames::shadesInUse()
+{
+    // A shaded render of the whole machine takes many shades of each part's colour, the
+    // cyan part alone about ten; far fewer means the frames have gone flat again, far
+    // more that the lighting now spills over into colours the parts do not have.
+    QFETCH(int, frame);
+    const auto image = decodeBmp(readFrame(frame));
+    QVERIFY2(image, qPrintable(framePath(frame) + " does not decode"));
+    std::set<std::uint8_t> used(image->pixels.begin(), image->pixels.end());
+    const bool wholeMachine = frame <= 10;
+    const std::size_t fewest = wholeMachine ? 53 : 10;
+    const std::size_t most = wholeMachine ? 89 : 11;
+    QVERIFY2(used.size() >= fewest && used.size() <= most,
+             qPrintable(QString("%1 palette entries in use, not %2 to %3")
+                            .arg(used.size())
+                            .arg(fewest)
+                            .arg(most)));
+    QVERIFY2(*used.rbegin() <= kHighestUsedEntry,
+             qPrintable(QString("entry %1 is in use; none above %2 is")
+                            .arg(*used.rbegin())
+                            .arg(kHighestUsedEntry)));
 }
 
 void TestCommittedFrames::eachFrameChangesSomething()

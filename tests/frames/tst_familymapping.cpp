@@ -47,6 +47,8 @@ private slots:
     void entriesStayInTheUsableRange();
     void pixelTakesAPresentFamily_data();
     void pixelTakesAPresentFamily();
+    void partsMeetOnPureShades_data();
+    void partsMeetOnPureShades();
     void huesKeepTheirChannelOrder();
     void sectionStaysDarkerThanLitRed();
     void rejectsUnknownCodeAndWrongSize();
@@ -98,6 +100,33 @@ void TestFamilyMapping::pixelTakesAPresentFamily()
     const std::uint8_t entry = mapOnePixel(shaded, codeA, codeB, split);
     QVERIFY2(inFamily(entry, familyA) || inFamily(entry, familyB),
              qPrintable(QString("entry %1 belongs to neither family").arg(entry)));
+}
+
+void TestFamilyMapping::partsMeetOnPureShades_data()
+{
+    QTest::addColumn<Rgb>("shaded");
+    QTest::addColumn<Rgb>("codeA");
+    QTest::addColumn<Rgb>("codeB");
+
+    // Mixes that lie nearest a pale tint of one of the two: pink-grey, lavender,
+    // grey-olive.
+    QTest::newRow("red needle on the blue shaft") << Rgb{110, 45, 100} << kRedCode << kBlueCode;
+    QTest::newRow("blue disc rim on the red cam") << Rgb{90, 60, 120} << kRedCode << kBlueCode;
+    QTest::newRow("yellow boss on the blue roller")
+        << Rgb{110, 110, 90} << kYellowCode << kBlueCode;
+}
+
+void TestFamilyMapping::partsMeetOnPureShades()
+{
+    QFETCH(Rgb, shaded);
+    QFETCH(Rgb, codeA);
+    QFETCH(Rgb, codeB);
+    const Rgb c = palette()[mapOnePixel(shaded, codeA, codeB, 4)];
+    // A pure shade of a hue has nothing in the channels the hue leaves out.
+    const int channels[3] = {c.r, c.g, c.b};
+    const int leftOut = std::count(std::begin(channels), std::end(channels), 0);
+    QVERIFY2(leftOut >= 1,
+             qPrintable(QString("(%1, %2, %3) is a pale tint").arg(c.r).arg(c.g).arg(c.b)));
 }
 
 void TestFamilyMapping::huesKeepTheirChannelOrder()

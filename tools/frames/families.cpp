@@ -39,14 +39,15 @@ int cubeEntry(int r, int g, int b)
 // highlights through paler ones without leaving the hue. `order` gives each channel's
 // rank in the hue (1 for the channels that lead, 0 for the others); leading channels
 // are equal and above the equal trailing ones.
-std::vector<std::uint8_t> hueEntries(int firstRampEntry, int rampLength, std::array<int, 3> order)
+std::vector<std::uint8_t> hueEntries(int firstRampEntry, int rampLength, std::array<int, 3> order,
+                                     bool withTints = true)
 {
     std::vector<std::uint8_t> e;
     for (int i = 0; i < rampLength; ++i)
         e.push_back(std::uint8_t(firstRampEntry + i));
     const bool grey = order[0] == order[1] && order[1] == order[2];
     for (int hi = 1; hi <= 5; ++hi) {
-        for (int lo = 0; lo <= (grey ? 0 : hi - 1); ++lo) {
+        for (int lo = 0; lo <= (grey || !withTints ? 0 : hi - 1); ++lo) {
             const int r = order[0] ? hi : lo, g = order[1] ? hi : lo, b = order[2] ? hi : lo;
             const int entry = cubeEntry(r, g, b);
             if (entry <= kHighestUsedEntry)
@@ -56,27 +57,56 @@ std::vector<std::uint8_t> hueEntries(int firstRampEntry, int rampLength, std::ar
     return e;
 }
 
-std::array<std::vector<std::uint8_t>, kFamilyCount> buildEntries()
+struct Entries
 {
-    std::array<std::vector<std::uint8_t>, kFamilyCount> e;
-    e[int(Family::Background)] = {0};
-    e[int(Family::Red)] = hueEntries(1, 6, {1, 0, 0});
+    std::array<std::vector<std::uint8_t>, kFamilyCount> all;
+    std::array<std::vector<std::uint8_t>, kFamilyCount> atEdges;
+};
+
+Entries buildEntries()
+{
+    struct Hue
+    {
+        Family family;
+        int firstRampEntry;
+        int rampLength;
+        std::array<int, 3> order;
+    };
+    constexpr Hue hues[] = {
+        {Family::Red, 1, 6, {1, 0, 0}},   {Family::Green, 7, 6, {0, 1, 0}},
+        {Family::Blue, 13, 6, {0, 0, 1}}, {Family::Yellow, 19, 5, {1, 1, 0}},
+        {Family::Cyan, 24, 5, {0, 1, 1}}, {Family::Grey, 34, 6, {1, 1, 1}},
+    };
+
+    // Where two parts meet, a mix of their colours lies nearer the pale tints of
+    // either than its pure shades (red and blue give a pink-grey or a lavender), so
+    // edges between parts keep to the pure shades.
+    Entries entries;
+    auto &e = entries.all;
+    auto &edge = entries.atEdges;
+    for (const Hue &h : hues) {
+        e[int(h.family)] = hueEntries(h.firstRampEntry, h.rampLength, h.order);
+        edge[int(h.family)] = hueEntries(h.firstRampEntry, h.rampLength, h.order, false);
+    }
+    e[int(Family::Background)] = edge[int(Family::Background)] = {0};
     // Cut faces sit right beside the lit red needles and pad and must stay clearly
     // darker than them: the three darkest reds only.
-    e[int(Family::Section)] = {1, std::uint8_t(cubeEntry(1, 0, 0)), 2};
-    e[int(Family::Green)] = hueEntries(7, 6, {0, 1, 0});
-    e[int(Family::Blue)] = hueEntries(13, 6, {0, 0, 1});
-    e[int(Family::Yellow)] = hueEntries(19, 5, {1, 1, 0});
-    e[int(Family::Cyan)] = hueEntries(24, 5, {0, 1, 1});
-    e[int(Family::Grey)] = hueEntries(34, 6, {1, 1, 1});
+    e[int(Family::Section)] = edge[int(Family::Section)] = {1, std::uint8_t(cubeEntry(1, 0, 0)), 2};
     // No ramp of its own: the cube's (a, a + 51, a) line, and two steps of green only
     // in the light, where they read as a highlight; a dark shade two steps green
     // reads as bright green, the stem's family.
     for (int k = 0; k <= 4; ++k)
         e[int(Family::GreyGreen)].push_back(std::uint8_t(cubeEntry(k, k + 1, k)));
+    edge[int(Family::GreyGreen)] = e[int(Family::GreyGreen)];
     for (int k = 2; k <= 3; ++k)
         e[int(Family::GreyGreen)].push_back(std::uint8_t(cubeEntry(k, k + 2, k)));
-    return e;
+    return entries;
+}
+
+const Entries &entries()
+{
+    static const Entries built = buildEntries();
+    return built;
 }
 
 } // namespace
@@ -93,8 +123,12 @@ Family familyOfCode(Rgb code)
 
 const std::vector<std::uint8_t> &familyEntries(Family family)
 {
-    static const auto entries = buildEntries();
-    return entries[int(family)];
+    return entries().all[int(family)];
+}
+
+const std::vector<std::uint8_t> &familyEdgeEntries(Family family)
+{
+    return entries().atEdges[int(family)];
 }
 
 IndexedImage mapWithFamilies(const RgbImage &shaded, const RgbImage &identity)
@@ -127,12 +161,16 @@ IndexedImage mapWithFamilies(const RgbImage &shaded, const RgbImage &identity)
             auto it = cache.find(key);
             if (it == cache.end()) {
                 auto &candidates = candidatesOf[families];
-                if (candidates.empty())
+                if (candidates.empty()) {
+                    const unsigned parts = families & ~(1u << int(Family::Background));
+                    const bool partsMeet = (parts & (parts - 1)) != 0;
                     for (int f = 0; f < kFamilyCount; ++f)
                         if (families & (1u << f)) {
-                            const auto &e = familyEntries(Family(f));
+                            const auto &e =
+                                partsMeet ? familyEdgeEntries(Family(f)) : familyEntries(Family(f));
                             candidates.insert(candidates.end(), e.begin(), e.end());
                         }
+                }
                 it = cache.emplace(key, nearestEntry(c, candidates)).first;
             }
             out.pixels.push_back(it->second);

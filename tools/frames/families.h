@@ -38,6 +38,10 @@ Family familyOfCode(Rgb code);
 // hue, never entry 40 and none above 244.
 const std::vector<std::uint8_t> &familyEntries(Family family);
 
+// The entries a family keeps to where it meets another part: its ramp and the pure
+// cube entries of its hue, without the pale tints.
+const std::vector<std::uint8_t> &familyEdgeEntries(Family family);
+
 // Each pixel takes the entry nearest its shaded colour among the entries of the
 // families present in its identity subsamples, so an anti-aliased edge between red
 // and blue lands on a red or a blue, never on magenta. Throws std::runtime_error if

@@ -128,13 +128,10 @@ global_settings { assumed_gamma 1.0 }
   }
   // Collar on the sleeve, where the yoke's taper starts.
   cylinder { <-LoopLen - 0.8, 0, 0>, <-LoopLen - 0.55, 0, 0>, SleeveR + 0.12 }
-  // Yoke joining both loops to the sleeve: a block as wide as the loops, turned
-  // to a taper from the collar down to the loops' height, so no shoulder that
-  // faces away from the light shows on top as a dark notch.
-  intersection {
-    box { <-LoopLen - 0.55, -SleeveR - 0.12, -LoopGap - LoopT>, <-LoopLen - 0.1, SleeveR + 0.12, LoopGap + LoopT> }
-    cone { <-LoopLen - 0.55, 0, 0>, SleeveR + 0.12, <-LoopLen - 0.1, 0, 0>, SleeveR }
-  }
+  // Yoke joining both loops to the sleeve: a round taper from the collar down to
+  // the loops' height. Trimmed to the loops' width it would show a flat on each
+  // side, a crescent that reads as a flaw.
+  cone { <-LoopLen - 0.55, 0, 0>, SleeveR + 0.12, <-LoopLen - 0.1, 0, 0>, SleeveR }
   // The slot between the loops begins in a round end: a flat end face there shows
   // as a small dark tooth from above. Only inside the slot: past the loops' outer
   // faces or behind the yoke its rim would stand out of the taper.
@@ -159,13 +156,18 @@ global_settings { assumed_gamma 1.0 }
       }
       cylinder { <0, 0, -1>, <0, 0, 1>, PinR + 0.04 }
       translate z * (S > 0 ? LoopGap : -LoopGap - LoopT)
+      // The near loop's shadow on the far loop's inner face, seen above the
+      // slot's round end, shows as a dark nick on top of the part.
+      no_shadow
     }
   #end
   texture { T_Cyan }
 }
 
+// Its top stays clear of the cams' spacer above: a little larger, its lit rim
+// pokes up as a pale sliver between the cyan part and the disc.
 #declare CyanRing = difference {
-  cylinder { <0, 0, -LoopGap + 0.03>, <0, 0, LoopGap - 0.03>, 0.95 }
+  cylinder { <0, 0, -LoopGap + 0.03>, <0, 0, LoopGap - 0.03>, 0.9 }
   cylinder { <0, 0, -1>, <0, 0, 1>, 0.78 }
   texture { T_GreyGreen }
 }
@@ -203,7 +205,10 @@ background { color rgb 0 }
 // parts get a lit and a shaded side. Its fade is slight: a strong fade runs one
 // flat face across two shades, and the step between them reads as a stray line.
 // A weak fill from the right keeps shaded sides off the black background.
-light_source { <-10, 22, -13> color rgb 1.08 fade_distance 40 fade_power 2 }
+light_source {
+  <-10, 22, -13> color rgb 1.08 fade_distance 40 fade_power 2
+  area_light <3, 0, 0>, <0, 0, 3>, 7, 7 circular orient
+}
 light_source { <20, 4, -14> color rgb 0.3 shadowless }
 
 #if (!CloseUp)
@@ -265,6 +270,9 @@ camera {
     // The window where the rocker arm reaches the stem.
     box { <StemX - 0.5, RockerY - 2.4, -1>, <StemX + 1, RockerY + 0.45, 0.45> }
     texture { T_GreyGreen }
+    // Its own shadows fall on its flanges as crescents that read as scooped
+    // hollows rather than shade.
+    no_shadow
   }
   #if (CutHousing)
     difference { object { Housing } NearHalf(0) }
@@ -281,6 +289,8 @@ camera {
     box { <-3.0, 2.2, 1.25>, <-1.85, CamAt.y + 0.42, 2.05> }
     box { <-2.0, CamAt.y - 0.42, 1.55>, <CamAt.x, CamAt.y + 0.42, 2.05> }
     cylinder { <CamAt.x, CamAt.y, 1.55>, <CamAt.x, CamAt.y, 2.05>, 0.62 }
+    // The boss's bush, standing a little out of it around the cam shaft.
+    cylinder { <CamAt.x, CamAt.y, 1.2>, <CamAt.x, CamAt.y, 1.55>, 0.42 }
     // Pivot post behind the rocker arm holding the blue pivot shaft.
     box { <EyeAt.x - 0.42, FloorY, 1.38>, <EyeAt.x + 0.42, EyeAt.y, 1.88> }
     cylinder { <EyeAt.x, EyeAt.y, 1.38>, <EyeAt.x, EyeAt.y, 1.88>, 0.72 }
@@ -315,6 +325,9 @@ object {
     cylinder { <0, 0, -1.0>, <0, 0, 1.8>, 0.3 texture { T_Grey } }
     translate CamAt
   }
+#elseif (ShowHousing)
+  // With the cams off, the shaft's end still stands out of the bearing.
+  cylinder { <0, 0, 0.85>, <0, 0, 1.8>, 0.3 texture { T_Grey } translate CamAt }
 #end
 
 // Rocker arm with its pivot eye.

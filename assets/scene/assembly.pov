@@ -175,7 +175,7 @@ global_settings { assumed_gamma 1.0 }
   // Spaced so the blue shaft shows between them, and shorter than it so its lit
   // top shows beyond their ends: packed close and full length they merge into a
   // red crown on the loop's edge.
-  NeedleRing(0.66, 0.1, -0.26, 0.26, 14)
+  NeedleRing(0.64, 0.09, -0.26, 0.26, 18)
   // Thick between the loops, past their rims so it shows around them, stepped
   // down to pin ends through them.
   cylinder { <0, 0, -LoopGap + 0.02>, <0, 0, LoopGap - 0.02>, 0.56 texture { T_Blue } }
@@ -294,11 +294,16 @@ camera {
     // Pivot post behind the rocker arm holding the blue pivot shaft.
     box { <EyeAt.x - 0.42, FloorY, 1.38>, <EyeAt.x + 0.42, EyeAt.y, 1.88> }
     cylinder { <EyeAt.x, EyeAt.y, 1.38>, <EyeAt.x, EyeAt.y, 1.88>, 0.72 }
-    // Second stem at the lower right, carrying the pad.
+    texture { T_GreyGreen }
+  }
+  // Second stem at the lower right, carrying the pad. Its shadow across its own
+  // disc runs as a diagonal band that makes the stem look twisted.
+  union {
     cylinder { <PadX, FloorY, 0>, <PadX, RockerY - 1.45, 0>, 0.22 }
     cylinder { <PadX, -3.2, 0>, <PadX, -2.95, 0>, 0.7 }
     cylinder { <PadX, FloorY, 0>, <PadX, FloorY + 0.3, 0>, 0.5 }
     texture { T_GreyGreen }
+    no_shadow
   }
 #end
 

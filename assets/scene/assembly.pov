@@ -123,7 +123,9 @@ global_settings { assumed_gamma 1.0 }
 #declare PinR = 0.22;
 #declare CyanPart = union {
   difference {
-    cylinder { <-SleeveLen, 0, 0>, <-LoopLen + 0.1, 0, 0>, SleeveR }
+    // Ends inside the yoke: carried on into the slot, its end face stands above
+    // the slot's round end as a dark nick on top.
+    cylinder { <-SleeveLen, 0, 0>, <-LoopLen - 0.2, 0, 0>, SleeveR }
     cylinder { <-SleeveLen - 1, 0, 0>, <-LoopLen - 0.3, 0, 0>, 0.26 }
   }
   // Collar on the sleeve, where the yoke's taper starts.
@@ -156,9 +158,6 @@ global_settings { assumed_gamma 1.0 }
       }
       cylinder { <0, 0, -1>, <0, 0, 1>, PinR + 0.04 }
       translate z * (S > 0 ? LoopGap : -LoopGap - LoopT)
-      // The near loop's shadow on the far loop's inner face, seen above the
-      // slot's round end, shows as a dark nick on top of the part.
-      no_shadow
     }
   #end
   texture { T_Cyan }
@@ -167,7 +166,7 @@ global_settings { assumed_gamma 1.0 }
 // Its top stays clear of the cams' spacer above: a little larger, its lit rim
 // pokes up as a pale sliver between the cyan part and the disc.
 #declare CyanRing = difference {
-  cylinder { <0, 0, -LoopGap + 0.03>, <0, 0, LoopGap - 0.03>, 0.9 }
+  cylinder { <0, 0, -LoopGap + 0.03>, <0, 0, LoopGap - 0.03>, 0.86 }
   cylinder { <0, 0, -1>, <0, 0, 1>, 0.78 }
   texture { T_GreyGreen }
 }

@@ -2,6 +2,7 @@
 // of a family that is present at that pixel, whatever colour anti-aliasing mixed.
 #include "families.h"
 #include "palette.h"
+#include "ppm.h"
 
 #include <QTest>
 
@@ -52,6 +53,7 @@ private slots:
     void huesKeepTheirChannelOrder();
     void sectionStaysDarkerThanLitRed();
     void rejectsUnknownCodeAndWrongSize();
+    void shrinkAveragesEachBlock();
 };
 
 void TestFamilyMapping::entriesStayInTheUsableRange()
@@ -184,6 +186,22 @@ void TestFamilyMapping::rejectsUnknownCodeAndWrongSize()
     RgbImage identity{kIdentityScale, kIdentityScale,
                       std::vector<Rgb>(kIdentityScale * kIdentityScale)};
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, mapWithFamilies(shaded, identity));
+}
+
+void TestFamilyMapping::shrinkAveragesEachBlock()
+{
+    // An edge pixel four ninths covered by a lit part, beside one the part fills: the
+    // shade follows the coverage, rounded to nearest.
+    RgbImage render{2 * kIdentityScale, kIdentityScale, {}};
+    for (int y = 0; y < kIdentityScale; ++y)
+        for (int x = 0; x < 2 * kIdentityScale; ++x)
+            render.pixels.push_back(x >= 2 || (x == 1 && y == 2) ? Rgb{0, 255, 90} : Rgb{});
+    const RgbImage frame = shrink(render, kIdentityScale);
+    QCOMPARE(frame.width, 2);
+    QCOMPARE(frame.height, 1);
+    QVERIFY(frame.pixels[0] == (Rgb{0, 113, 40}));
+    QVERIFY(frame.pixels[1] == (Rgb{0, 255, 90}));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, shrink(RgbImage{4, 3, std::vector<Rgb>(12)}, 3));
 }
 
 QTEST_GUILESS_MAIN(TestFamilyMapping)

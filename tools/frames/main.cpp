@@ -36,10 +36,12 @@ int usage()
 std::vector<std::uint8_t> frameFromRenders(const std::string &shadedPath,
                                            const std::string &identityPath)
 {
-    const RgbImage shaded = readPpm(shadedPath);
-    if (shaded.width != kFrameWidth || shaded.height != kFrameHeight)
-        throw std::runtime_error(shadedPath + ": picture is " + std::to_string(shaded.width) + "x" +
-                                 std::to_string(shaded.height) + ", frames are 450x500");
+    const RgbImage render = readPpm(shadedPath);
+    if (render.width != kFrameWidth * kIdentityScale ||
+        render.height != kFrameHeight * kIdentityScale)
+        throw std::runtime_error(shadedPath + ": picture is " + std::to_string(render.width) + "x" +
+                                 std::to_string(render.height) + ", shaded renders are 1350x1500");
+    const RgbImage shaded = shrink(render, kIdentityScale);
     auto bytes = encodeBmp(mapWithFamilies(shaded, readPpm(identityPath)));
     // A frame that breaks a rule should never reach the assets folder.
     const auto problems = checkFrameFile(bytes);
@@ -86,15 +88,19 @@ std::string runPovray(const std::string &povray, const std::string &scene, const
 {
     fs::path log = out;
     log.replace_extension(".log");
-    // Both passes are deterministic: the shaded one anti-aliases with the non-jittered
-    // method 1, and the identity pass samples each of its pixels once, so every pixel
-    // holds exactly one code colour. -D and -P: no preview window, no pause.
-    const int scale = identity ? kIdentityScale : 1;
-    std::string command =
-        shellQuote(povray) + " +I" + shellQuote(scene) + " +O" + shellQuote(out.string()) +
-        " +FP +W" + std::to_string(kFrameWidth * scale) + " +H" +
-        std::to_string(kFrameHeight * scale) + " -D -P +WT1 Declare=Frame=" + std::to_string(frame);
-    command += identity ? " -A Declare=Identity=1" : " +A0.05 +AM1 +R3 -J";
+    // Both passes sample each pixel of a picture three times as large once, so they
+    // are deterministic and every identity pixel holds exactly one code colour. The
+    // shaded pass is shrunk by averaging, which smooths every edge by how much of the
+    // frame pixel each part covers; povray's own adaptive anti-aliasing refines only
+    // where neighbouring samples already differ, and leaves stair steps along shallow
+    // edges. -D and -P: no preview window, no pause.
+    std::string command = shellQuote(povray) + " +I" + shellQuote(scene) + " +O" +
+                          shellQuote(out.string()) + " +FP +W" +
+                          std::to_string(kFrameWidth * kIdentityScale) + " +H" +
+                          std::to_string(kFrameHeight * kIdentityScale) +
+                          " -D -P +WT1 -A Declare=Frame=" + std::to_string(frame);
+    if (identity)
+        command += " Declare=Identity=1";
     command += " > " + shellQuote(log.string()) + " 2>&1";
     return std::system(command.c_str()) == 0 ? "" : "povray failed, see " + log.string();
 }

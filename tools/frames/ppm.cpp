@@ -74,4 +74,35 @@ RgbImage readPpm(const std::string &path)
     return parsePpm(bytes, path);
 }
 
+RgbImage shrink(const RgbImage &image, int factor)
+{
+    if (factor < 1 || image.width % factor != 0 || image.height % factor != 0)
+        throw std::runtime_error("a " + std::to_string(image.width) + "x" +
+                                 std::to_string(image.height) + " picture does not shrink by " +
+                                 std::to_string(factor));
+    RgbImage out{image.width / factor, image.height / factor, {}};
+    out.pixels.reserve(std::size_t(out.width) * std::size_t(out.height));
+    const int samples = factor * factor;
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            int sum[3] = {0, 0, 0};
+            for (int sy = 0; sy < factor; ++sy) {
+                const Rgb *row =
+                    &image.pixels[std::size_t(y * factor + sy) * std::size_t(image.width) +
+                                  std::size_t(x * factor)];
+                for (int sx = 0; sx < factor; ++sx) {
+                    sum[0] += row[sx].r;
+                    sum[1] += row[sx].g;
+                    sum[2] += row[sx].b;
+                }
+            }
+            const auto mean = [&](int total) {
+                return std::uint8_t((total + samples / 2) / samples);
+            };
+            out.pixels.push_back({mean(sum[0]), mean(sum[1]), mean(sum[2])});
+        }
+    }
+    return out;
+}
+
 } // namespace framefile

@@ -19,4 +19,8 @@ struct RgbImage
 RgbImage readPpm(const std::string &path);
 RgbImage parsePpm(const std::vector<std::uint8_t> &bytes, const std::string &name);
 
+// Averages each factor x factor block into one pixel, rounding to nearest. Throws
+// std::runtime_error when the sides are not multiples of the factor.
+RgbImage shrink(const RgbImage &image, int factor);
+
 } // namespace framefile

@@ -6,6 +6,7 @@
 #include "rle8.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -105,50 +106,66 @@ std::string runPovray(const std::string &povray, const std::string &scene, const
     return std::system(command.c_str()) == 0 ? "" : "povray failed, see " + log.string();
 }
 
-// Each povray process is mostly start-up time, so running them side by side is what
-// makes regenerating all frames fast.
-int renderCommand(const std::string &povray, const std::string &scene, const fs::path &outDir,
-                  const fs::path &workDir)
+// Runs job(0) .. job(count - 1) on one thread per core.
+template <typename Job> void parallelFor(int count, Job job)
 {
-    fs::create_directories(outDir);
-    fs::create_directories(workDir);
     std::atomic<int> next{0};
-    std::atomic<int> failures{0};
-    std::mutex logMutex;
     auto worker = [&] {
-        for (int frame = next++; frame < kFrameCount; frame = next++) {
-            const auto stem = workDir / frameName(frame, "");
-            const fs::path shaded = stem.string() + "shaded.ppm";
-            const fs::path identity = stem.string() + "identity.ppm";
-            const fs::path bmp = outDir / frameName(frame, "bmp");
-            std::string error = runPovray(povray, scene, shaded, frame, false);
-            if (error.empty())
-                error = runPovray(povray, scene, identity, frame, true);
-            bool written = false;
-            if (error.empty()) {
-                try {
-                    written =
-                        writeIfChanged(bmp, frameFromRenders(shaded.string(), identity.string()));
-                } catch (const std::exception &e) {
-                    error = e.what();
-                }
-            }
-            std::lock_guard lock(logMutex);
-            if (error.empty()) {
-                std::cout << (written ? "wrote " : "unchanged ") << bmp.string() << "\n";
-            } else {
-                ++failures;
-                std::cerr << "frame " << frame << ": " << error << "\n";
-            }
-        }
+        for (int i = next++; i < count; i = next++)
+            job(i);
     };
-    const unsigned threads =
-        std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(kFrameCount));
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(count));
     std::vector<std::thread> pool;
     for (unsigned i = 0; i < threads; ++i)
         pool.emplace_back(worker);
     for (auto &t : pool)
         t.join();
+}
+
+// Each povray process runs on one thread, so running them side by side is what makes
+// regenerating all frames fast. The slow shaded passes go first and the quick identity
+// passes fill in behind them, so no core idles while one frame finishes.
+int renderCommand(const std::string &povray, const std::string &scene, const fs::path &outDir,
+                  const fs::path &workDir)
+{
+    fs::create_directories(outDir);
+    fs::create_directories(workDir);
+    const auto render = [&](int frame, const char *pass) {
+        return fs::path((workDir / frameName(frame, "")).string() + pass + ".ppm");
+    };
+    std::array<std::string, kFrameCount> errors;
+    std::mutex mutex;
+    parallelFor(2 * kFrameCount, [&](int job) {
+        const int frame = job % kFrameCount;
+        const bool identity = job >= kFrameCount;
+        const std::string error = runPovray(
+            povray, scene, render(frame, identity ? "identity" : "shaded"), frame, identity);
+        std::lock_guard lock(mutex);
+        if (errors[std::size_t(frame)].empty())
+            errors[std::size_t(frame)] = error;
+    });
+
+    std::atomic<int> failures{0};
+    parallelFor(kFrameCount, [&](int frame) {
+        std::string error = errors[std::size_t(frame)];
+        const fs::path bmp = outDir / frameName(frame, "bmp");
+        bool written = false;
+        if (error.empty()) {
+            try {
+                written = writeIfChanged(bmp, frameFromRenders(render(frame, "shaded").string(),
+                                                               render(frame, "identity").string()));
+            } catch (const std::exception &e) {
+                error = e.what();
+            }
+        }
+        std::lock_guard lock(mutex);
+        if (error.empty()) {
+            std::cout << (written ? "wrote " : "unchanged ") << bmp.string() << "\n";
+        } else {
+            ++failures;
+            std::cerr << "frame " << frame << ": " << error << "\n";
+        }
+    });
     return failures == 0 ? 0 : 1;
 }
 

@@ -121,6 +121,9 @@ global_settings { assumed_gamma 1.0 }
 #declare LoopGap = 0.42;
 #declare LoopT = 0.22;
 #declare PinR = 0.22;
+// Each loop narrows to a neck before its round end: running straight on at full
+// width, the plate reads as the rounded end of a block rather than an eye.
+#declare NeckH = 0.25;
 #declare CyanPart = union {
   difference {
     // Ends inside the yoke: carried on into the slot, its end face stands above
@@ -147,14 +150,16 @@ global_settings { assumed_gamma 1.0 }
         prism {
           // Full height as far as the yoke reaches, so no corner of the yoke
           // shows past the taper.
-          linear_sweep linear_spline 0, LoopT, 7,
-          <-LoopLen - 0.1, -SleeveR>, <-LoopLen + 0.3, -SleeveR>, <-0.3, -LoopR>,
-          <-0.3, LoopR>, <-LoopLen + 0.3, SleeveR>, <-LoopLen - 0.1, SleeveR>,
+          linear_sweep linear_spline 0, LoopT, 9,
+          <-LoopLen - 0.1, -SleeveR>, <-LoopLen + 0.3, -SleeveR>, <-0.75, -NeckH>, <-0.2, -NeckH>,
+          <-0.2, NeckH>, <-0.75, NeckH>, <-LoopLen + 0.3, SleeveR>, <-LoopLen - 0.1, SleeveR>,
           <-LoopLen - 0.1, -SleeveR>
           rotate -x * 90 scale <1, 1, -1>  // sweep along +z, profile kept upright
         }
-        cylinder { <0, 0, 0>, <0, 0, LoopT>, LoopR }
-        box { <-0.3, -LoopR, 0>, <0, LoopR, LoopT> }
+        // The round end's edge is rounded off: lit along its top, shaded along its
+        // bottom, it sets the eye apart from the flat-faced neck.
+        cylinder { <0, 0, 0>, <0, 0, LoopT>, LoopR - LoopT / 2 }
+        torus { LoopR - LoopT / 2, LoopT / 2 rotate x * 90 translate z * LoopT / 2 }
       }
       cylinder { <0, 0, -1>, <0, 0, 1>, PinR + 0.04 }
       translate z * (S > 0 ? LoopGap : -LoopGap - LoopT)
@@ -407,7 +412,10 @@ object {
       NeedleRing(BoreR - NeedleR, NeedleR, (ShowHub ? 0.04 : -0.58), 0.58, 16)
       // Flush with the needles' ends: a recessed end face catches their shadows.
       cylinder { <0, 0, (ShowHub ? 0.02 : -0.58)>, <0, 0, 1.7>, ShaftR texture { T_Blue } }
-      cylinder { <0, 0, 0.72>, <0, 0, 1.3>, 1.15 texture { T_Blue } }
+      // Wider than the eye boss, so a broad blue crescent stands round the boss
+      // above and beside it: the same size, only a hairline of it shows, and
+      // its removal goes unseen.
+      cylinder { <0, 0, 0.72>, <0, 0, 1.3>, 1.65 texture { T_Blue } }
     #end
     translate EyeAt
   }

@@ -78,6 +78,60 @@ global_settings { assumed_gamma 1.0 }
 #end
 
 // ---- Helpers --------------------------------------------------------------
+// Machined parts have broken edges: a rounded edge catches the light as a thin
+// bright line along the top and a dark one below, which a sharp box never shows.
+#macro RoundBox(A, B, E)
+  #local P = A + E;
+  #local Q = B - E;
+  union {
+    box { <A.x, P.y, P.z>, <B.x, Q.y, Q.z> }
+    box { <P.x, A.y, P.z>, <Q.x, B.y, Q.z> }
+    box { <P.x, P.y, A.z>, <Q.x, Q.y, B.z> }
+    #for (I, 0, 1)
+      #for (J, 0, 1)
+        #local U = (I ? Q : P);
+        #local V = (J ? Q : P);
+        cylinder { <P.x, U.y, V.z>, <Q.x, U.y, V.z>, E }
+        cylinder { <U.x, P.y, V.z>, <U.x, Q.y, V.z>, E }
+        cylinder { <U.x, V.y, P.z>, <U.x, V.y, Q.z>, E }
+        sphere { <U.x, V.y, P.z>, E }
+        sphere { <U.x, V.y, Q.z>, E }
+      #end
+    #end
+  }
+#end
+
+// A disc or short cylinder from Y0 to Y1 about the y axis with its two rims
+// rounded off by E; turned into place by the caller.
+#macro RoundDisc(R, Y0, Y1, E)
+  union {
+    cylinder { <0, Y0 + E, 0>, <0, Y1 - E, 0>, R }
+    cylinder { <0, Y0, 0>, <0, Y1, 0>, R - E }
+    torus { R - E, E translate y * (Y0 + E) }
+    torus { R - E, E translate y * (Y1 - E) }
+  }
+#end
+// The same about the z axis, from Z0 to Z1.
+#macro RoundDiscZ(R, Z0, Z1, E)
+  object { RoundDisc(R, -Z1, -Z0, E) rotate x * -90 }
+#end
+
+// A hex-headed bolt standing on a face at P, its axis up the y axis: a washer
+// under a hexagonal head chamfered at the top, as a fitter would use.
+#macro HexBolt(P, R, H)
+  union {
+    cylinder { <0, 0, 0>, <0, 0.06, 0>, R * 1.2 }
+    intersection {
+      prism {
+        linear_sweep linear_spline 0.06, 0.06 + H, 7,
+        #for (I, 0, 6) <R * cos(radians(60 * I + 30)), R * sin(radians(60 * I + 30))> #end
+      }
+      cone { <0, 0.06, 0>, R * 1.5, <0, 0.06 + H + R * 0.4, 0>, R * 0.6 }
+    }
+    translate P
+  }
+#end
+
 // A ring of needle rollers about the z axis.
 #macro NeedleRing(R, Rn, Z0, Z1, Count)
   union {
@@ -211,7 +265,7 @@ background { color rgb 0 }
 // A weak fill from the right keeps shaded sides off the black background.
 light_source {
   <-10, 22, -13> color rgb 1.08 fade_distance 40 fade_power 2
-  area_light <3, 0, 0>, <0, 0, 3>, 7, 7 circular orient
+  area_light <3, 0, 0>, <0, 0, 3>, 7, 7 adaptive 1 circular orient
 }
 light_source { <20, 4, -14> color rgb 0.3 shadowless }
 
@@ -257,7 +311,17 @@ camera {
 // Housing, pedestal and the plain carriers that belong to them.
 #if (ShowHousing)
   #declare Housing = difference {
-    box { <-4.35, 0.8, -1.25>, <-1.85, 3.3, 1.25> }
+    union {
+      RoundBox(<-4.35, 0.8, -1.25>, <-1.85, 3.3, 1.25>, 0.08)
+      // Boss where the sleeve leaves the housing.
+      object { RoundDisc(SleeveR + 0.3, -0.01, 0.28, 0.06) rotate z * -90 translate <-1.85, CyanAt.y, 0> }
+      // Screws holding the cover at the top.
+      #for (I, 0, 1)
+        #for (J, 0, 1)
+          HexBolt(<-4.0 + 1.8 * I, 3.3, -0.9 + 1.8 * J>, 0.14, 0.12)
+        #end
+      #end
+    }
     // The bore runs through, past the sleeve's end, so in the cut its empty far
     // half shows as a channel shaded from its lit floor to its dark roof: the bore
     // reads as round. A little clearance shows it around the sleeve too.
@@ -267,8 +331,14 @@ camera {
   #declare Pedestal = difference {
     union {
       cylinder { <StemX, FloorY, 0>, <StemX, 0.8, 0>, 0.72 }
-      cylinder { <StemX, FloorY, 0>, <StemX, FloorY + 0.5, 0>, 1.3 }
-      cylinder { <StemX, 0.55, 0>, <StemX, 0.8, 0>, 0.95 }
+      object { RoundDisc(1.3, FloorY, FloorY + 0.5, 0.08) translate x * StemX }
+      // Fillet from the foot into the column, as on a casting.
+      cone { <StemX, FloorY + 0.45, 0>, 0.95, <StemX, FloorY + 0.8, 0>, 0.72 }
+      object { RoundDisc(0.95, 0.55, 0.8, 0.06) translate x * StemX }
+      // The foot's bolts into the base plate.
+      #for (I, 0, 3)
+        object { HexBolt(<1.03, FloorY + 0.5, 0>, 0.15, 0.13) rotate y * (45 + 90 * I) translate x * StemX }
+      #end
     }
     cylinder { <StemX, FloorY - 0.1, 0>, <StemX, 0.5, 0>, 0.28 }
     // The window where the rocker arm reaches the stem.
@@ -288,15 +358,24 @@ camera {
 
   union {
     // Base plate under the pedestal, the pivot post and the stem at the lower right.
-    box { <StemX - 1.4, FloorY - 0.35, -1.1>, <PadX + 0.8, FloorY, 1.9> }
+    RoundBox(<StemX - 1.4, FloorY - 0.35, -1.1>, <PadX + 0.8, FloorY, 1.9>, 0.08)
+    #for (P, 0, 3)
+      #declare BoltX = array[4] { -0.9, 2.0, PadX + 0.5, -0.9 };
+      #declare BoltZ = array[4] { -0.75, -0.75, -0.75, 1.6 };
+      HexBolt(<BoltX[P], FloorY, BoltZ[P]>, 0.17, 0.14)
+    #end
     // Bearing arm at the back of the housing carrying the cam shaft.
-    box { <-3.0, 2.2, 1.25>, <-1.85, CamAt.y + 0.42, 2.05> }
-    box { <-2.0, CamAt.y - 0.42, 1.55>, <CamAt.x, CamAt.y + 0.42, 2.05> }
+    RoundBox(<-3.0, 2.2, 1.2>, <-1.85, CamAt.y + 0.42, 2.05>, 0.06)
+    RoundBox(<-2.0, CamAt.y - 0.42, 1.55>, <CamAt.x, CamAt.y + 0.42, 2.05>, 0.06)
     cylinder { <CamAt.x, CamAt.y, 1.55>, <CamAt.x, CamAt.y, 2.05>, 0.62 }
     // The boss's bush, standing a little out of it around the cam shaft.
     cylinder { <CamAt.x, CamAt.y, 1.2>, <CamAt.x, CamAt.y, 1.55>, 0.42 }
     // Pivot post behind the rocker arm holding the blue pivot shaft.
-    box { <EyeAt.x - 0.42, FloorY, 1.38>, <EyeAt.x + 0.42, EyeAt.y, 1.88> }
+    RoundBox(<EyeAt.x - 0.42, FloorY - 0.1, 1.38>, <EyeAt.x + 0.42, EyeAt.y, 1.88>, 0.06)
+    // Its foot, bolted down.
+    RoundBox(<EyeAt.x - 0.75, FloorY - 0.1, 1.2>, <EyeAt.x + 0.75, FloorY + 0.18, 1.88>, 0.05)
+    HexBolt(<EyeAt.x - 0.58, FloorY + 0.18, 1.5>, 0.1, 0.09)
+    HexBolt(<EyeAt.x + 0.58, FloorY + 0.18, 1.5>, 0.1, 0.09)
     cylinder { <EyeAt.x, EyeAt.y, 1.38>, <EyeAt.x, EyeAt.y, 1.88>, 0.72 }
     texture { T_GreyGreen }
   }
@@ -304,8 +383,17 @@ camera {
   // disc runs as a diagonal band that makes the stem look twisted.
   union {
     cylinder { <PadX, FloorY, 0>, <PadX, RockerY - 1.45, 0>, 0.22 }
-    cylinder { <PadX, -3.2, 0>, <PadX, -2.95, 0>, 0.7 }
-    cylinder { <PadX, FloorY, 0>, <PadX, FloorY + 0.3, 0>, 0.5 }
+    object { RoundDisc(0.7, -3.2, -2.95, 0.05) translate x * PadX }
+    // Lock nut on the stem above its disc.
+    intersection {
+      prism {
+        linear_sweep linear_spline -2.95, -2.75, 7,
+        #for (I, 0, 6) <0.32 * cos(radians(60 * I)), 0.32 * sin(radians(60 * I))> #end
+      }
+      cone { <0, -2.95, 0>, 0.42, <0, -2.65, 0>, 0.2 }
+      translate x * PadX
+    }
+    object { RoundDisc(0.5, FloorY - 0.1, FloorY + 0.3, 0.06) translate x * PadX }
     texture { T_GreyGreen }
     no_shadow
   }
@@ -344,11 +432,11 @@ object {
   #declare Rocker = difference {
     union {
       // Beam from the stem to the pad.
-      box { <StemX, RockerY - 0.32, -0.32>, <PadX, RockerY + 0.32, 0.32> }
+      RoundBox(<StemX, RockerY - 0.32, -0.32>, <PadX, RockerY + 0.32, 0.32>, 0.06)
       cylinder { <StemX, RockerY, -0.32>, <StemX, RockerY, 0.32>, 0.32 }
       cylinder { <PadX, RockerY, -0.32>, <PadX, RockerY, 0.32>, 0.32 }
       // Eye boss around the pivot.
-      cylinder { <EyeAt.x, EyeAt.y, -0.6>, <EyeAt.x, EyeAt.y, 0.6>, EyeR }
+      object { RoundDiscZ(EyeR, -0.6, 0.6, 0.07) translate EyeAt }
       // Short cups over the ball head and over the pad, each open below, so most
       // of the ball and of the pad show under them.
       cylinder { <StemX, RockerY - 0.64, 0>, <StemX, RockerY, 0>, 0.52 }
@@ -382,7 +470,7 @@ object {
   // the eye, and its floor hides the far needles.
   union {
     #if (ShowFrontRoller)
-      cylinder { <0, 0, -1.35>, <0, 0, -0.72>, 1.15 texture { T_Blue } }
+      object { RoundDiscZ(1.15, -1.35, -0.72, 0.08) texture { T_Blue } }
     #end
     #if (ShowFrontNeedles) NeedleRing(BoreR - CupT - NeedleR - 0.01, NeedleR, -0.5, -0.1, 12) #end
     #if (ShowHub)
@@ -415,7 +503,7 @@ object {
       // Wider than the eye boss, so a broad blue crescent stands round the boss
       // above and beside it: the same size, only a hairline of it shows, and
       // its removal goes unseen.
-      cylinder { <0, 0, 0.72>, <0, 0, 1.3>, 1.65 texture { T_Blue } }
+      object { RoundDiscZ(1.65, 0.72, 1.3, 0.08) texture { T_Blue } }
     #end
     translate EyeAt
   }

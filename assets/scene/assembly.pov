@@ -312,7 +312,9 @@ camera {
 #if (ShowHousing)
   #declare Housing = difference {
     union {
-      RoundBox(<-4.35, 0.8, -1.25>, <-1.85, 3.3, 1.25>, 0.08)
+      // Body and a cover a little wider than it, so the joint shows as a lip.
+      RoundBox(<-4.35, 0.8, -1.25>, <-1.85, 3.1, 1.25>, 0.08)
+      RoundBox(<-4.41, 3.08, -1.31>, <-1.79, 3.3, 1.31>, 0.06)
       // Boss where the sleeve leaves the housing.
       object { RoundDisc(SleeveR + 0.3, -0.01, 0.28, 0.06) rotate z * -90 translate <-1.85, CyanAt.y, 0> }
       // Screws holding the cover at the top.
@@ -412,7 +414,9 @@ object {
   union {
     #if (ShowFrontCam)
       Cam(CamR0, CamLift, -1.0, -0.7, -115)
-      cylinder { <0, 0, -1.6>, <0, 0, -0.98>, 0.38 texture { T_Yellow } }
+      // The cam's hub, standing out of its face around the shaft.
+      object { RoundDiscZ(0.52, -1.12, -0.99, 0.04) texture { T_CamRed } }
+      object { RoundDiscZ(0.38, -1.6, -1.1, 0.07) texture { T_Yellow } }
     #end
     // Spacers a little inside the cams' base circles: with the front cam off, the
     // near loop and the pin end in it show clear below the disc, not half hidden.

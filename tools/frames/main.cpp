@@ -94,7 +94,9 @@ std::string runPovray(const std::string &povray, const std::string &scene, const
     // shaded pass is shrunk by averaging, which smooths every edge by how much of the
     // frame pixel each part covers; povray's own adaptive anti-aliasing refines only
     // where neighbouring samples already differ, and leaves stair steps along shallow
-    // edges. -D and -P: no preview window, no pause.
+    // edges. -D and -P: no preview window, no pause. +WT1 also keeps the output the
+    // same from run to run: the key light samples its area adaptively, and with more
+    // render threads a pixel or two of its soft shadows can come out otherwise.
     std::string command = shellQuote(povray) + " +I" + shellQuote(scene) + " +O" +
                           shellQuote(out.string()) + " +FP +W" +
                           std::to_string(kFrameWidth * kIdentityScale) + " +H" +

@@ -355,7 +355,9 @@ camera {
   }
   #if (CutHousing)
     difference { object { Housing } NearHalf(0) }
-    difference { object { Pedestal } NearHalf(0) }
+    // No shadow from its section faces either: on the base plate the shadow of a
+    // half pedestal is a dark stain beside the foot.
+    difference { object { Pedestal } NearHalf(0) no_shadow }
   #else
     object { Housing }
     object { Pedestal }
@@ -454,10 +456,18 @@ object {
     // no sliver of the socket shows beside it in the cut.
     sphere { <StemX, RockerY - 1.0, 0>, 0.41 }
     cylinder { <PadX, RockerY - 1.0, 0>, <PadX, RockerY - 0.45, 0>, 0.37 }
-    // Only the lower near quarter goes, so the arm still reads as yellow. The cut
+    // The beam's near half goes over its full height, the eye boss stays whole:
+    // a section through the lower half only reads as the beam's shaded underside,
+    // and a cut boss would leave hardly any yellow to know the arm by. The cut
     // runs through the cups' axes, where they are widest: cut any nearer and a
     // sliver of each cup's yellow outer wall shows past the section's edge.
-    #if (CutRocker) box { <-50, -50, -50>, <50, RockerY + 0.08, 0> texture { T_DarkRed } } #end
+    #if (CutRocker)
+      difference {
+        box { <-50, -50, -50>, <50, 50, 0> }
+        cylinder { <EyeAt.x, EyeAt.y, -50>, <EyeAt.x, EyeAt.y, 50>, EyeR + 0.01 }
+        texture { T_DarkRed }
+      }
+    #end
     texture { T_Yellow }
   }
   object { Rocker }
@@ -482,8 +492,13 @@ object {
     #if (ShowFrontNeedles) NeedleRing(BoreR - CupT - NeedleR - 0.01, NeedleR, -0.5, -0.1, 12) #end
     #if (ShowHub)
       union {
+        // The cup's flange lies on the eye boss's face: a ring of its own round the
+        // bore, it sets the hub apart from the pin in its middle, both grey-green.
         difference {
-          cylinder { <0, 0, -0.6>, <0, 0, -0.02>, BoreR - 0.005 }
+          union {
+            cylinder { <0, 0, -0.6>, <0, 0, -0.02>, BoreR - 0.005 }
+            object { RoundDiscZ(BoreR + 0.13, -0.67, -0.595, 0.03) }
+          }
           cylinder { <0, 0, -0.7>, <0, 0, -0.08>, BoreR - CupT }
         }
         // Spindle, a little recessed, and the pin standing well out of it with a

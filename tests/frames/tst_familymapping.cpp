@@ -190,8 +190,9 @@ void TestFamilyMapping::rejectsUnknownCodeAndWrongSize()
 
 void TestFamilyMapping::shrinkAveragesEachBlock()
 {
-    // An edge pixel four ninths covered by a lit part, beside one the part fills: the
-    // shade follows the coverage, rounded to nearest.
+    // An edge pixel four ninths covered by a lit part, beside one the part fills: its
+    // light is four ninths of the part's, which in sRGB is well above 4/9 of 255
+    // (113, what averaging the numbers would give).
     RgbImage render{2 * kIdentityScale, kIdentityScale, {}};
     for (int y = 0; y < kIdentityScale; ++y)
         for (int x = 0; x < 2 * kIdentityScale; ++x)
@@ -199,7 +200,7 @@ void TestFamilyMapping::shrinkAveragesEachBlock()
     const RgbImage frame = shrink(render, kIdentityScale);
     QCOMPARE(frame.width, 2);
     QCOMPARE(frame.height, 1);
-    QVERIFY(frame.pixels[0] == (Rgb{0, 113, 40}));
+    QVERIFY(frame.pixels[0] == (Rgb{0, 178, 60}));
     QVERIFY(frame.pixels[1] == (Rgb{0, 255, 90}));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, shrink(RgbImage{4, 3, std::vector<Rgb>(12)}, 3));
 }

@@ -1,5 +1,7 @@
 #include "palette.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <limits>
 
@@ -35,12 +37,6 @@ std::array<Rgb, kPaletteSize> buildPalette()
     return p;
 }
 
-double srgbToLinear(std::uint8_t v)
-{
-    const double c = v / 255.0;
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
 double labF(double t)
 {
     constexpr double d = 6.0 / 29.0;
@@ -54,6 +50,19 @@ double distanceSquared(const Lab &x, const Lab &y)
 }
 
 } // namespace
+
+double srgbToLinear(std::uint8_t v)
+{
+    const double c = v / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+std::uint8_t linearToSrgb(double light)
+{
+    const double l = std::clamp(light, 0.0, 1.0);
+    const double c = l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1 / 2.4) - 0.055;
+    return std::uint8_t(std::lround(c * 255));
+}
 
 const std::array<Rgb, kPaletteSize> &palette()
 {

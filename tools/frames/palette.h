@@ -21,6 +21,10 @@ inline constexpr int kHighestUsedEntry = 244;
 
 const std::array<Rgb, kPaletteSize> &palette();
 
+// One sRGB channel to linear light (0 to 1) and back, rounded to nearest.
+double srgbToLinear(std::uint8_t v);
+std::uint8_t linearToSrgb(double light);
+
 struct Lab
 {
     double l = 0, a = 0, b = 0;

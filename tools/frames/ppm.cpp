@@ -1,5 +1,6 @@
 #include "ppm.h"
 
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -83,23 +84,24 @@ RgbImage shrink(const RgbImage &image, int factor)
     RgbImage out{image.width / factor, image.height / factor, {}};
     out.pixels.reserve(std::size_t(out.width) * std::size_t(out.height));
     const int samples = factor * factor;
+    std::array<double, 256> light{};
+    for (int v = 0; v < 256; ++v)
+        light[std::size_t(v)] = srgbToLinear(std::uint8_t(v));
     for (int y = 0; y < out.height; ++y) {
         for (int x = 0; x < out.width; ++x) {
-            int sum[3] = {0, 0, 0};
+            double sum[3] = {0, 0, 0};
             for (int sy = 0; sy < factor; ++sy) {
                 const Rgb *row =
                     &image.pixels[std::size_t(y * factor + sy) * std::size_t(image.width) +
                                   std::size_t(x * factor)];
                 for (int sx = 0; sx < factor; ++sx) {
-                    sum[0] += row[sx].r;
-                    sum[1] += row[sx].g;
-                    sum[2] += row[sx].b;
+                    sum[0] += light[row[sx].r];
+                    sum[1] += light[row[sx].g];
+                    sum[2] += light[row[sx].b];
                 }
             }
-            const auto mean = [&](int total) {
-                return std::uint8_t((total + samples / 2) / samples);
-            };
-            out.pixels.push_back({mean(sum[0]), mean(sum[1]), mean(sum[2])});
+            out.pixels.push_back({linearToSrgb(sum[0] / samples), linearToSrgb(sum[1] / samples),
+                                  linearToSrgb(sum[2] / samples)});
         }
     }
     return out;

@@ -296,6 +296,7 @@ camera {
 #declare CyanTurn = -50;
 #declare CamR0 = 0.95;
 #declare CamLift = 0.75;
+#declare SpacerR = 0.5;
 // Both cams rest on their base circles with the lobes turned to either side, so
 // each shows its egg shape rather than a circle.
 #declare CamAt = <CyanAt.x, CyanAt.y + PinR + CamR0, 0>;
@@ -423,10 +424,11 @@ object {
       object { RoundDiscZ(0.52, -1.12, -0.99, 0.04) texture { T_CamRed } }
       object { RoundDiscZ(0.38, -1.6, -1.1, 0.07) texture { T_Yellow } }
     #end
-    // Spacers a little inside the cams' base circles: with the front cam off, the
-    // near loop and the pin end in it show clear below the disc, not half hidden.
-    cylinder { <0, 0, -0.7>, <0, 0, -0.56>, CamR0 - 0.12 texture { T_Blue } }
-    cylinder { <0, 0, 0.56>, <0, 0, 0.7>, CamR0 - 0.12 texture { T_Blue } }
+    // Spacers well inside the cams' base circles: with the front cam off, the
+    // near loop and the pin end in it show clear below the disc, not half hidden,
+    // and the turned cyan part's ring swings past them instead of through them.
+    cylinder { <0, 0, -0.7>, <0, 0, -0.56>, SpacerR texture { T_Blue } }
+    cylinder { <0, 0, 0.56>, <0, 0, 0.7>, SpacerR texture { T_Blue } }
     Cam(CamR0, CamLift, 0.7, 1.0, 130)
     cylinder { <0, 0, -1.0>, <0, 0, 1.8>, 0.3 texture { T_Grey } }
     translate CamAt

@@ -116,18 +116,24 @@ global_settings { assumed_gamma 1.0 }
   object { RoundDisc(R, -Z1, -Z0, E) rotate x * -90 }
 #end
 
+// A bolt's head or a nut about the y axis from Y0 to Y1, R to its corners,
+// chamfered at the top.
+#macro HexHead(R, Y0, Y1)
+  intersection {
+    prism {
+      linear_sweep linear_spline Y0, Y1, 7,
+      #for (I, 0, 6) <R * cos(radians(60 * I + 30)), R * sin(radians(60 * I + 30))> #end
+    }
+    cone { <0, Y0, 0>, R * 1.5, <0, Y1 + R * 0.4, 0>, R * 0.6 }
+  }
+#end
+
 // A hex-headed bolt standing on a face at P, its axis up the y axis: a washer
-// under a hexagonal head chamfered at the top, as a fitter would use.
+// under a chamfered head, as a fitter would use.
 #macro HexBolt(P, R, H)
   union {
     cylinder { <0, 0, 0>, <0, 0.06, 0>, R * 1.2 }
-    intersection {
-      prism {
-        linear_sweep linear_spline 0.06, 0.06 + H, 7,
-        #for (I, 0, 6) <R * cos(radians(60 * I + 30)), R * sin(radians(60 * I + 30))> #end
-      }
-      cone { <0, 0.06, 0>, R * 1.5, <0, 0.06 + H + R * 0.4, 0>, R * 0.6 }
-    }
+    HexHead(R, 0.06, 0.06 + H)
     translate P
   }
 #end
@@ -393,14 +399,7 @@ camera {
     cylinder { <PadX, FloorY, 0>, <PadX, RockerY - 1.45, 0>, 0.22 }
     object { RoundDisc(0.7, -3.2, -2.95, 0.05) translate x * PadX }
     // Lock nut on the stem above its disc.
-    intersection {
-      prism {
-        linear_sweep linear_spline -2.95, -2.75, 7,
-        #for (I, 0, 6) <0.32 * cos(radians(60 * I)), 0.32 * sin(radians(60 * I))> #end
-      }
-      cone { <0, -2.95, 0>, 0.42, <0, -2.65, 0>, 0.2 }
-      translate x * PadX
-    }
+    object { HexHead(0.32, -2.95, -2.75) translate x * PadX }
     object { RoundDisc(0.5, FloorY - 0.1, FloorY + 0.3, 0.06) translate x * PadX }
     texture { T_GreyGreen }
     no_shadow

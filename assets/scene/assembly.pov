@@ -302,7 +302,7 @@ camera {
 #declare CyanTurn = -50;
 #declare CamR0 = 0.95;
 #declare CamLift = 0.75;
-#declare SpacerR = 0.5;
+#declare SpacerR = 0.62;
 // Both cams rest on their base circles with the lobes turned to either side, so
 // each shows its egg shape rather than a circle.
 #declare CamAt = <CyanAt.x, CyanAt.y + PinR + CamR0, 0>;
@@ -425,7 +425,8 @@ object {
     #end
     // Spacers well inside the cams' base circles: with the front cam off, the
     // near loop and the pin end in it show clear below the disc, not half hidden,
-    // and the turned cyan part's ring swings past them instead of through them.
+    // and the turned cyan part's ring swings behind the front one instead of
+    // through it. Any smaller and the disc reads as a collar on the shaft.
     cylinder { <0, 0, -0.7>, <0, 0, -0.56>, SpacerR texture { T_Blue } }
     cylinder { <0, 0, 0.56>, <0, 0, 0.7>, SpacerR texture { T_Blue } }
     Cam(CamR0, CamLift, 0.7, 1.0, 130)

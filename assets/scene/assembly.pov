@@ -178,6 +178,7 @@ global_settings { assumed_gamma 1.0 }
 #declare SleeveLen = 4.6;
 #declare SleeveR = 0.6;
 #declare LoopR = 0.48;
+#declare LoopTip = 0.55;  // the eye's far end, past the pin
 #declare LoopGap = 0.42;
 #declare LoopT = 0.22;
 #declare PinR = 0.22;
@@ -216,10 +217,18 @@ global_settings { assumed_gamma 1.0 }
           <-LoopLen - 0.1, -SleeveR>
           rotate -x * 90 scale <1, 1, -1>  // sweep along +z, profile kept upright
         }
-        // The round end's edge is rounded off: lit along its top, shaded along its
-        // bottom, it sets the eye apart from the flat-faced neck.
-        cylinder { <0, 0, 0>, <0, 0, LoopT>, LoopR - LoopT / 2 }
-        torus { LoopR - LoopT / 2, LoopT / 2 rotate x * 90 translate z * LoopT / 2 }
+        // The eye runs on past its pin, beyond the ring between the loops, so with
+        // the part turned the far loop still shows past the ring. Its edge is
+        // rounded off: lit along its top, shaded along its bottom, it sets the eye
+        // apart from the flat-faced neck.
+        #for (X, 0, LoopTip, LoopTip)
+          cylinder { <X, 0, 0>, <X, 0, LoopT>, LoopR - LoopT / 2 }
+          torus { LoopR - LoopT / 2, LoopT / 2 rotate x * 90 translate <X, 0, LoopT / 2> }
+        #end
+        box { <0, -LoopR + LoopT / 2, 0>, <LoopTip, LoopR - LoopT / 2, LoopT> }
+        #for (Y, -1, 1, 2)
+          cylinder { <0, Y * (LoopR - LoopT / 2), LoopT / 2>, <LoopTip, Y * (LoopR - LoopT / 2), LoopT / 2>, LoopT / 2 }
+        #end
       }
       cylinder { <0, 0, -1>, <0, 0, 1>, PinR + 0.04 }
       translate z * (S > 0 ? LoopGap : -LoopGap - LoopT)
@@ -547,9 +556,9 @@ camera {
 
 object {
   CyanGroup(false, false)
-  translate x * (SleeveLen - LoopR) / 2  // centre the part on the origin
+  translate x * (SleeveLen - LoopTip - LoopR) / 2  // centre the part on the origin
   #switch (Frame)
-    #case (12) scale 1.3 translate <0.75, 0.3, 0> #break
+    #case (12) scale 1.3 translate <0.3, 0.3, 0> #break
     // Loop plates turned into the line of sight, so they show as two prongs.
     #case (13) rotate x * 90 rotate y * 25 rotate x * 16.3 rotate z * 2.7 scale 1.45 #break
     #case (14) rotate z * -90 rotate y * 30 scale 1.2 #break

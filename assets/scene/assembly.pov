@@ -326,6 +326,8 @@ camera {
 #declare PadX = 3.35;
 #declare RockerY = -0.45;
 #declare FloorY = -5.4;   // top of the base plate
+// Where the base plate is bolted down, as <x, z>.
+#declare BaseBolts = array[4] { <-0.9, -0.75>, <2.0, -0.75>, <PadX + 0.5, -0.75>, <-0.9, 1.6> };
 
 // Housing, pedestal and the plain carriers that belong to them.
 #if (ShowHousing)
@@ -382,10 +384,8 @@ camera {
   union {
     // Base plate under the pedestal, the pivot post and the stem at the lower right.
     RoundBox(<StemX - 1.4, FloorY - 0.35, -1.1>, <PadX + 0.8, FloorY, 1.9>, 0.08)
-    #for (P, 0, 3)
-      #declare BoltX = array[4] { -0.9, 2.0, PadX + 0.5, -0.9 };
-      #declare BoltZ = array[4] { -0.75, -0.75, -0.75, 1.6 };
-      HexBolt(<BoltX[P], FloorY, BoltZ[P]>, 0.17, 0.14)
+    #for (X, 0, 3)
+      HexBolt(<BaseBolts[X].x, FloorY, BaseBolts[X].y>, 0.17, 0.14)
     #end
     // Bearing arm at the back of the housing carrying the cam shaft.
     RoundBox(<-3.0, 2.2, 1.2>, <-1.85, CamAt.y + 0.42, 2.05>, 0.06)

@@ -1,7 +1,6 @@
 #include "palette.h"
 
 #include <algorithm>
-
 #include <cmath>
 #include <limits>
 

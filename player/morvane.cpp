@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 
@@ -60,6 +61,10 @@ void Morvane::start()
     qApp->installNativeEventFilter(this);
     show();
     activateWindow();
+    // Some compositors never activate a window that a user action did not start
+    // (headless ones, focus-stealing prevention without an activation token).
+    // The frames still load and play then; keys follow once the user activates it.
+    QTimer::singleShot(ActivationGraceMs, this, &Morvane::beginPlayback);
 }
 
 bool Morvane::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
@@ -85,18 +90,27 @@ void Morvane::centreFrame()
 
 bool Morvane::event(QEvent *event)
 {
-    // Only the first activation starts playback. The loop never returns, so it runs
-    // from a queued call rather than inside this handler, which lets the
-    // activation finish (and the picture area receive its focus) first.
+    // Only the first activation starts playback (unless the grace time in start()
+    // has already). The loop never returns, so it runs from a queued call rather
+    // than inside this handler, which lets the activation finish (and the picture
+    // area receive its focus) first.
     if (event->type() == QEvent::WindowActivate && !activated) {
         activated = true;
         // Now the window manager's frame is known: centre the whole of it, unless
         // the user has already dragged the window somewhere else.
         if (pos() == shownAt)
             centreFrame();
-        QMetaObject::invokeMethod(this, &Morvane::runPlayback, Qt::QueuedConnection);
+        beginPlayback();
     }
     return QWidget::event(event);
+}
+
+void Morvane::beginPlayback()
+{
+    if (playbackBegun)
+        return;
+    playbackBegun = true;
+    QMetaObject::invokeMethod(this, &Morvane::runPlayback, Qt::QueuedConnection);
 }
 
 void Morvane::closeEvent(QCloseEvent *event)

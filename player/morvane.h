@@ -20,6 +20,9 @@ public:
     static constexpr int ClientHeight = 502;
     static constexpr int PictureHeight = 768;
     static const QString Title;
+    // How long a shown window waits for the platform's activation before it
+    // starts playback itself.
+    static constexpr int ActivationGraceMs = 500;
 
     explicit Morvane(QWidget *parent = nullptr);
 
@@ -45,6 +48,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void beginPlayback();
     void runPlayback();
     template <typename Handler> void guarded(Handler &&handler);
     [[noreturn]] void reportError(const QString &message);
@@ -54,6 +58,7 @@ private:
     Playback core{*this};
     StepPacer pacer;
     bool activated = false;
+    bool playbackBegun = false;
     // Where start() put the window; a window found elsewhere at activation was
     // moved by the user and stays where it is.
     QPoint shownAt;

@@ -43,7 +43,7 @@ trap 'exit 129' HUP
 # Xvfb picks the display itself and reports it once it accepts connections:
 # choosing a number here and starting it would race with parallel sessions.
 mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+Xvfb -displayfd 3 -screen 0 "1280x1024x${X11_SESSION_DEPTH:-24}" -nolisten tcp -noreset \
     3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display=

@@ -48,6 +48,20 @@ quint64 visibleHash(const QImage &image, QPoint origin)
     return hash;
 }
 
+// A screen of 15 or 16 bits keeps only the top bits of each colour channel; the
+// frames are compared as such a screen can show them.
+QImage asScreenShows(const QImage &picture)
+{
+    switch (QGuiApplication::primaryScreen()->depth()) {
+    case 15:
+        return picture.convertToFormat(QImage::Format_RGB555);
+    case 16:
+        return picture.convertToFormat(QImage::Format_RGB16);
+    default:
+        return picture;
+    }
+}
+
 } // namespace
 
 int wrapped(int frame)
@@ -108,7 +122,7 @@ QString FrameBank::load()
             return QStringLiteral("cannot decode %1").arg(path);
         if (image.size() != QSize(450, 500))
             return QStringLiteral("%1 is not 450 x 500").arg(path);
-        image = image.convertToFormat(QImage::Format_RGB32);
+        image = asScreenShows(image).convertToFormat(QImage::Format_RGB32);
         const quint64 key = visibleHash(image, QPoint(0, 0));
         if (byHash.contains(key))
             return QStringLiteral("frames %1 and %2 look the same in the window")

@@ -60,11 +60,14 @@ void Morvane::start()
     // quit on that, and the loop would run on against nothing.
     qApp->installNativeEventFilter(this);
     show();
+    // On X this activates the window also where no window manager does. A Wayland
+    // client cannot activate itself, and some compositors never activate a window
+    // that a user action did not start (headless ones, focus-stealing prevention
+    // without an activation token): there the frames load and play after a grace
+    // time all the same, and keys follow once the user activates the window.
     activateWindow();
-    // Some compositors never activate a window that a user action did not start
-    // (headless ones, focus-stealing prevention without an activation token).
-    // The frames still load and play then; keys follow once the user activates it.
-    QTimer::singleShot(ActivationGraceMs, this, &Morvane::beginPlayback);
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QTimer::singleShot(ActivationGraceMs, this, &Morvane::beginPlayback);
 }
 
 bool Morvane::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)

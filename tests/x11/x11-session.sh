@@ -5,6 +5,8 @@
 # the exit status is the test program's.
 #
 #   x11-session.sh TEST_PROGRAM [ARGUMENTS...]
+#
+# X11_SESSION_DEPTH sets the screen's depth (24 unless set).
 set -u
 
 if [ $# -lt 1 ]; then

@@ -5,14 +5,25 @@
 # packages it needs (scripts/deps.sh has the lists).
 BUILD ?= build
 JOBS  ?= $(shell nproc)
+# WERROR=ON makes every compiler warning an error (CI sets it). Given on the
+# command line it switches an existing build directory too; left out, a build
+# directory keeps what it was configured with.
+WERROR ?=
 
 .PHONY: program deps configure display run test frames bench clean
+
+werror_arg = -DCMAKE_COMPILE_WARNING_AS_ERROR:BOOL=$(WERROR)
 
 # Ninja prints one progress line per step. A build directory made earlier keeps
 # the generator it was made with. A recipe line rather than a target, so that it
 # runs after the command's own packages are in, even under make -j.
 define configure
-@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -G Ninja
+@if [ ! -f $(BUILD)/CMakeCache.txt ]; then \
+  cmake -S . -B $(BUILD) -G Ninja $(if $(WERROR),$(werror_arg)); \
+elif [ -n "$(WERROR)" ] && \
+     ! grep -qx 'CMAKE_COMPILE_WARNING_AS_ERROR:BOOL=$(WERROR)' $(BUILD)/CMakeCache.txt; then \
+  cmake -S . -B $(BUILD) $(werror_arg); \
+fi
 endef
 
 program:

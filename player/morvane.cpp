@@ -1,5 +1,6 @@
 #include "morvane.h"
 
+#include "framelist.h"
 #include "imageholder.h"
 #include "picturearea.h"
 
@@ -31,9 +32,12 @@ Morvane::Morvane(QWidget *parent)
     // Each frame is decoded once, here; the holder numbered s + 1 carries frame s.
     // A frame missing from the resources leaves its holder empty, which frame
     // loading reports as a run-time error.
+    static_assert(framelist::count == Playback::FrameCount,
+                  "the frame list must name exactly one file for each frame holder");
     for (int frame = 0; frame < Playback::FrameCount; ++frame) {
+        const std::string_view name = framelist::files[std::size_t(frame)];
         const QString file =
-            QStringLiteral(":/frames/frame%1.bmp").arg(frame, 2, 10, QLatin1Char('0'));
+            QStringLiteral(":/frames/") + QLatin1String(name.data(), qsizetype(name.size()));
         auto picture = std::make_shared<const FramePicture>(QPixmap(file));
         auto *holder =
             new ImageHolder(QStringLiteral("Image%1").arg(frame + 1), std::move(picture), Picture1);

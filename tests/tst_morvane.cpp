@@ -1,3 +1,4 @@
+#include "framelist.h"
 #include "imageholder.h"
 #include "morvane.h"
 #include "picturearea.h"
@@ -29,7 +30,8 @@ namespace {
 
 QImage frameFile(int frame)
 {
-    return QImage(QStringLiteral(":/frames/frame%1.bmp").arg(frame, 2, 10, QLatin1Char('0')));
+    const std::string_view name = framelist::files[std::size_t(frame)];
+    return QImage(QStringLiteral(":/frames/") + QLatin1String(name.data(), qsizetype(name.size())));
 }
 
 } // namespace
@@ -105,7 +107,7 @@ void TestMorvane::scale()
 void TestMorvane::holdersCarryTheirFrames()
 {
     Morvane window;
-    for (int frame = 0; frame < 15; ++frame) {
+    for (int frame = 0; frame < framelist::count; ++frame) {
         const QString name = QStringLiteral("Image%1").arg(frame + 1);
         const auto *holder = window.picture1()->findChild<ImageHolder *>(name);
         QVERIFY2(holder, qPrintable(name));
@@ -116,7 +118,7 @@ void TestMorvane::holdersCarryTheirFrames()
         QCOMPARE(carried.size(), QSize(450, 500));
         QCOMPARE(carried, frameFile(frame).convertToFormat(carried.format()));
     }
-    QCOMPARE(window.picture1()->findChildren<ImageHolder *>().size(), 15);
+    QCOMPARE(window.picture1()->findChildren<ImageHolder *>().size(), framelist::count);
 }
 
 void TestMorvane::holderPictureIsShared()

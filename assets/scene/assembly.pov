@@ -1,5 +1,5 @@
-// Frames of the assembly being taken apart. Render one frame with
-//   povray +Iassembly.pov +W450 +H500 Declare=Frame=N
+// Frames of the assembly being taken apart. README.md beside this file says how to
+// render one frame for a look.
 #version 3.7;
 global_settings { assumed_gamma 1.0 }
 
@@ -280,7 +280,7 @@ background { color rgb 0 }
 // A weak fill from the right keeps shaded sides off the black background.
 // The key light's area is sampled adaptively: only where its corners disagree
 // (in a penumbra) are all 49 points traced, which gives the same picture in a
-// third of the time. Rendered on one thread it is the same from run to run.
+// third of the time.
 light_source {
   <-10, 22, -13> color rgb 1.08 fade_distance 40 fade_power 2
   area_light <3, 0, 0>, <0, 0, 3>, 7, 7 adaptive 1 circular orient

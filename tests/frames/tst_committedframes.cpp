@@ -1,6 +1,7 @@
 // The frames in assets/frames are what the player loads: each must pass the checker,
 // and Qt's reader must see exactly the palette and the pixels the stream holds.
 #include "checker.h"
+#include "framelist.h"
 #include "palette.h"
 #include "rle8.h"
 
@@ -13,11 +14,15 @@ using namespace framefile;
 
 namespace {
 
-constexpr int kFrameCount = 15;
+QString frameName(int frame)
+{
+    const std::string_view name = framelist::files[std::size_t(frame)];
+    return QString::fromUtf8(name.data(), qsizetype(name.size()));
+}
 
 QString framePath(int frame)
 {
-    return QString(SOURCE_DIR "/assets/frames/frame%1.bmp").arg(frame, 2, 10, QChar('0'));
+    return FRAME_DIR "/" + frameName(frame);
 }
 
 std::vector<std::uint8_t> readFrame(int frame)
@@ -44,8 +49,8 @@ private slots:
 void TestCommittedFrames::frames_data()
 {
     QTest::addColumn<int>("frame");
-    for (int i = 0; i < kFrameCount; ++i)
-        QTest::newRow(qPrintable(QString("frame%1").arg(i, 2, 10, QChar('0')))) << i;
+    for (int i = 0; i < framelist::count; ++i)
+        QTest::newRow(qPrintable(frameName(i))) << i;
 }
 
 void TestCommittedFrames::passesChecker()
@@ -116,7 +121,7 @@ void TestCommittedFrames::eachFrameChangesSomething()
     // Every step of the take-apart shows a change; two equal neighbours mean a step
     // that did nothing in the scene.
     std::optional<IndexedImage> previous;
-    for (int frame = 0; frame < kFrameCount; ++frame) {
+    for (int frame = 0; frame < framelist::count; ++frame) {
         auto current = decodeBmp(readFrame(frame));
         QVERIFY2(current, qPrintable(framePath(frame) + " does not decode"));
         if (previous)

@@ -2,6 +2,7 @@
 // `make frames`, or a mapping change, shows up here as differing pixels. The render
 // goes through framebmp's own render command, so the povray settings live in one place.
 #include "checker.h"
+#include "framelist.h"
 #include "rle8.h"
 
 #include <QProcess>
@@ -12,11 +13,10 @@ using namespace framefile;
 
 namespace {
 
-constexpr int kFrameCount = 15;
-
 QString name(int frame)
 {
-    return QString("frame%1.bmp").arg(frame, 2, 10, QChar('0'));
+    const std::string_view file = framelist::files[std::size_t(frame)];
+    return QString::fromUtf8(file.data(), qsizetype(file.size()));
 }
 
 } // namespace
@@ -53,7 +53,7 @@ void TestFrameRender::initTestCase()
 void TestFrameRender::matchesCommittedFrame_data()
 {
     QTest::addColumn<int>("frame");
-    for (int i = 0; i < kFrameCount; ++i)
+    for (int i = 0; i < framelist::count; ++i)
         QTest::newRow(qPrintable(name(i))) << i;
 }
 
@@ -65,7 +65,7 @@ void TestFrameRender::matchesCommittedFrame()
     const auto rendered = decodeBmp(readFile(renderedPath.toStdString()), &problem);
     QVERIFY2(rendered, qPrintable(renderedPath + ": " + QString::fromStdString(problem)));
 
-    const QString committedPath = SOURCE_DIR "/assets/frames/" + name(frame);
+    const QString committedPath = FRAME_DIR "/" + name(frame);
     const auto committed = decodeBmp(readFile(committedPath.toStdString()), &problem);
     QVERIFY2(committed, qPrintable(committedPath + ": " + QString::fromStdString(problem)));
 

@@ -115,8 +115,9 @@ QImage grabClient(const QRect &client)
 QString FrameBank::load()
 {
     for (int i = 0; i < FrameCount; ++i) {
-        const QString path =
-            QStringLiteral(MORVANE_FRAMES_DIR "/frame%1.bmp").arg(i, 2, 10, QLatin1Char('0'));
+        const std::string_view name = framelist::files[std::size_t(i)];
+        const QString path = QStringLiteral(MORVANE_FRAMES_DIR "/") +
+                             QLatin1String(name.data(), qsizetype(name.size()));
         QImage image(path);
         if (image.isNull())
             return QStringLiteral("cannot decode %1").arg(path);

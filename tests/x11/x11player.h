@@ -3,6 +3,8 @@
 // which frame it shows, and polling the screen for a condition.
 #pragma once
 
+#include "framelist.h"
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
@@ -21,7 +23,7 @@
 
 inline constexpr int ClientWidth = 453;
 inline constexpr int ClientHeight = 502;
-inline constexpr int FrameCount = 15;
+inline constexpr int FrameCount = framelist::count;
 inline constexpr int Border = 2;
 // Of each 450 x 500 frame the window shows columns 0 to 448; the last one lies
 // under the picture area's right border.
@@ -43,7 +45,8 @@ inline const QPoint SlowSpot(450, 501);
 // Where mouse-step mode is driven from: room to move up and down.
 inline const QPoint StepSpot(220, 250);
 
-// A frame number brought into 0 to 14, for sums that run past either end of the loop.
+// A frame number brought into 0 to FrameCount - 1, for sums that run past either
+// end of the loop.
 int wrapped(int frame);
 
 // Asks `condition` every `intervalMs` until it holds and tells whether it did
@@ -65,7 +68,7 @@ ToolResult runTool(const QString &program, const QStringList &arguments, int tim
 // The screen's pixels under a client area of the player's size.
 QImage grabClient(const QRect &client);
 
-// The 15 frame pictures as the window must show them, recognised by a hash of
+// The frame pictures as the window must show them, recognised by a hash of
 // the visible 449 x 500 region and then confirmed pixel by pixel.
 class FrameBank
 {

@@ -1,6 +1,7 @@
 // framebmp: turns povray renders into the player's BI_RLE8 frames and checks frame files.
 #include "checker.h"
 #include "families.h"
+#include "framelist.h"
 #include "palette.h"
 #include "ppm.h"
 #include "rle8.h"
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -22,7 +22,7 @@ using namespace framefile;
 
 namespace {
 
-constexpr int kFrameCount = 15;
+constexpr int kFrameCount = framelist::count;
 
 int usage()
 {
@@ -75,11 +75,9 @@ std::string shellQuote(const std::string &s)
     return q + "'";
 }
 
-std::string frameName(int frame, const char *extension)
+fs::path frameFile(int frame)
 {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame%02d.%s", frame, extension);
-    return name;
+    return fs::path(framelist::files[std::size_t(frame)]);
 }
 
 // Runs one pass into OUT, its messages into OUT with .log for an extension; returns an
@@ -133,7 +131,7 @@ int renderCommand(const std::string &povray, const std::string &scene, const fs:
     fs::create_directories(outDir);
     fs::create_directories(workDir);
     const auto render = [&](int frame, const char *pass) {
-        return fs::path((workDir / frameName(frame, "")).string() + pass + ".ppm");
+        return workDir / frameFile(frame).replace_extension(std::string(pass) + ".ppm");
     };
     std::array<std::string, kFrameCount> errors;
     std::mutex mutex;
@@ -150,7 +148,7 @@ int renderCommand(const std::string &povray, const std::string &scene, const fs:
     std::atomic<int> failures{0};
     parallelFor(kFrameCount, [&](int frame) {
         std::string error = errors[std::size_t(frame)];
-        const fs::path bmp = outDir / frameName(frame, "bmp");
+        const fs::path bmp = outDir / frameFile(frame);
         bool written = false;
         if (error.empty()) {
             try {

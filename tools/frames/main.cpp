@@ -135,14 +135,21 @@ int renderCommand(const std::string &povray, const std::string &scene, const fs:
     };
     std::array<std::string, kFrameCount> errors;
     std::mutex mutex;
+    int passesDone = 0;
+    // A render takes tens of seconds; a line as each pass ends shows it moving.
+    // Flushed at once, since a pipe or a build tool's log would otherwise hold
+    // the lines back until the end.
     parallelFor(2 * kFrameCount, [&](int job) {
         const int frame = job % kFrameCount;
         const bool identity = job >= kFrameCount;
-        const std::string error = runPovray(
-            povray, scene, render(frame, identity ? "identity" : "shaded"), frame, identity);
+        const char *pass = identity ? "identity" : "shaded";
+        const std::string error = runPovray(povray, scene, render(frame, pass), frame, identity);
         std::lock_guard lock(mutex);
         if (errors[std::size_t(frame)].empty())
             errors[std::size_t(frame)] = error;
+        std::cout << frameFile(frame).string() << ": " << pass << " pass "
+                  << (error.empty() ? "rendered" : "failed") << " (" << ++passesDone << " of "
+                  << 2 * kFrameCount << ")" << std::endl;
     });
 
     std::atomic<int> failures{0};
@@ -160,7 +167,7 @@ int renderCommand(const std::string &povray, const std::string &scene, const fs:
         }
         std::lock_guard lock(mutex);
         if (error.empty()) {
-            std::cout << (written ? "wrote " : "unchanged ") << bmp.string() << "\n";
+            std::cout << (written ? "wrote " : "unchanged ") << bmp.string() << std::endl;
         } else {
             ++failures;
             std::cerr << "frame " << frame << ": " << error << "\n";

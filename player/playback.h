@@ -15,8 +15,11 @@ public:
     static constexpr int FrameCount = 15;
     static constexpr std::int16_t Escape = 27;
 
-    // The step command waiting in n. Handlers leave one of the first four; the pass
-    // that applies it leaves PlayOn or Hold in its place for the passes after it.
+    // The step command waiting in n. A key, or a pointer move in mouse-step mode,
+    // leaves one of the first four; a click that ends mouse-step mode puts back
+    // whatever n held when the mode began, which may be any of them, or empty. The
+    // pass that applies one of the first four leaves PlayOn or Hold in its place
+    // for the passes after it.
     enum Command : std::int16_t {
         ReversePlay = -1, // two frames back at once, then reverse play
         ForwardPlay = 3,  // two frames forward at once, then forward play
@@ -60,8 +63,10 @@ public:
     // index, show the frame, then the frame delay.
     void Pass();
 
-    // The playback fields, in the window's order of declaration. Handlers change
-    // them only between passes. Empty counts as 0 in every sum and test.
+    // The playback fields. Their short names are the ones the program's design gives
+    // them, kept so that this code and the design read alike; each one's meaning is
+    // beside its declaration. Handlers change them only between passes. Empty
+    // counts as 0 in every sum and test.
     Variant k;   // frame delay: the bound of the busy count after every frame
     Variant l;   // frame on show: the slot of pics the last pass showed (empty before the first)
     Variant m;   // reverse-play flag: 1 while every pass steps one frame back

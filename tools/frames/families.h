@@ -11,8 +11,9 @@
 
 namespace framefile {
 
-// The identity render is this many times larger in each direction than the shaded
-// one, so each frame pixel sees every part that covers any of its subsamples.
+// Both passes render this many times the frame's size in each direction. The shaded
+// render is averaged down to the frame; the identity render is kept at full size,
+// so each frame pixel sees every part that covers any of its subsamples.
 inline constexpr int kIdentityScale = 3;
 
 // The colour families of the scene; the identity render paints each in a flat code

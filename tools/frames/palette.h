@@ -16,7 +16,9 @@ struct Rgb
 inline constexpr int kPaletteSize = 256;
 // Entry 40 is a second black from the colour cube; background must always use entry 0.
 inline constexpr int kSecondBlack = 40;
-// Entries above this are near-white cube colours the frames never need.
+// Entries above this, the cube's last eleven colours, are never used in a frame:
+// red 255 and green 204 with blue 51 to 255 (orange, peach, pinks), then red and
+// green 255 with blue 0 to 255 (yellow, pale yellows, white).
 inline constexpr int kHighestUsedEntry = 244;
 
 const std::array<Rgb, kPaletteSize> &palette();

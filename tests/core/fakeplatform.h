@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+// Commands by the core's own names; i16(ForwardPlay) is n as the core stores it.
+using enum Playback::Command;
+
 // Thrown by the fake to leave the endless loop once a test has seen enough passes.
 struct StopLoop
 {};

@@ -50,14 +50,14 @@ void TestHandlers::keys_data()
     QTest::addColumn<Variant>("before");
     QTest::addColumn<Variant>("after");
 
-    QTest::newRow("-") << 45 << empty() << i16(-1);
-    QTest::newRow("+") << 43 << i16(-2) << i16(3);
-    QTest::newRow(",") << 44 << empty() << i16(3);
-    QTest::newRow("/") << 47 << i16(3) << i16(-2);
-    QTest::newRow("*") << 42 << i16(-1) << i16(2);
-    QTest::newRow("space") << 32 << empty() << i16(2);
-    QTest::newRow(".") << 46 << i16(0) << i16(2);
-    QTest::newRow("- replaces the same command") << 45 << i16(-1) << i16(-1);
+    QTest::newRow("-") << 45 << empty() << i16(ReversePlay);
+    QTest::newRow("+") << 43 << i16(StepBack) << i16(ForwardPlay);
+    QTest::newRow(",") << 44 << empty() << i16(ForwardPlay);
+    QTest::newRow("/") << 47 << i16(ForwardPlay) << i16(StepBack);
+    QTest::newRow("*") << 42 << i16(ReversePlay) << i16(StepForward);
+    QTest::newRow("space") << 32 << empty() << i16(StepForward);
+    QTest::newRow(".") << 46 << i16(Hold) << i16(StepForward);
+    QTest::newRow("- replaces the same command") << 45 << i16(ReversePlay) << i16(ReversePlay);
 
     // Anything else leaves the waiting command as it is.
     const struct
@@ -86,7 +86,8 @@ void TestHandlers::keys_data()
         {"code -32768", -32768},
         {"negative with low byte -", -32768 + 45},
     };
-    const Variant waiting[] = {i16(-1), i16(3), i16(-2), i16(2), empty()};
+    const Variant waiting[] = {i16(ReversePlay), i16(ForwardPlay), i16(StepBack), i16(StepForward),
+                               empty()};
     int i = 0;
     for (const auto &other : others) {
         const Variant &before = waiting[i++ % 5];
@@ -141,7 +142,7 @@ void TestHandlers::escape()
 
     Bench bench;
     bench.fake.clearFails = clearFails;
-    bench.pb.n = i16(3);
+    bench.pb.n = i16(ForwardPlay);
     std::int16_t key = Playback::Escape;
 
     bench.attempt([&] { bench.pb.OnKeyPress(key); });
@@ -149,7 +150,7 @@ void TestHandlers::escape()
     QCOMPARE(bench.outcome, clearFails ? Bench::Outcome::Failed : Bench::Outcome::Ended);
     QCOMPARE(bench.fake.clears, 1);
     QCOMPARE(bench.fake.ends, clearFails ? 0 : 1);
-    QCOMPARE(bench.pb.n, i16(3));
+    QCOMPARE(bench.pb.n, i16(ForwardPlay));
 }
 
 void TestHandlers::pointer_data()
@@ -163,7 +164,7 @@ void TestHandlers::pointer_data()
     QTest::addColumn<Variant>("yyyAfter");
 
     const Variant e = empty();
-    const Variant waiting = i16(3); // n before every move
+    const Variant waiting = i16(ForwardPlay); // n before every move
     const Variant on = i16(1);
     const Variant mouseStep = i16(10000);
 
@@ -195,25 +196,27 @@ void TestHandlers::pointer_data()
         << e << e << columnX(1) << rowY(1) << f32(0.0906352177f) << waiting << e;
 
     // Mode on: a step command from the direction, the delay fixed.
-    QTest::newRow("first step, Y 0") << on << e << 3.0f << 0.0f << mouseStep << i16(2) << f32(0.0f);
+    const Variant forward = i16(StepForward), back = i16(StepBack);
+    QTest::newRow("first step, Y 0")
+        << on << e << 3.0f << 0.0f << mouseStep << forward << f32(0.0f);
     QTest::newRow("first step, inside")
-        << on << e << 3.0f << rowY(249) << mouseStep << i16(2) << f32(rowY(249));
+        << on << e << 3.0f << rowY(249) << mouseStep << forward << f32(rowY(249));
     QTest::newRow("first step, above the area")
-        << on << e << 3.0f << -0.0390625f << mouseStep << i16(-2) << f32(-0.0390625f);
-    QTest::newRow("down") << on << f32(5.0f) << 0.0f << 6.0f << mouseStep << i16(2) << f32(6.0f);
-    QTest::newRow("sideways") << on << f32(5.0f) << 14.0f << 5.0f << mouseStep << i16(2)
+        << on << e << 3.0f << -0.0390625f << mouseStep << back << f32(-0.0390625f);
+    QTest::newRow("down") << on << f32(5.0f) << 0.0f << 6.0f << mouseStep << forward << f32(6.0f);
+    QTest::newRow("sideways") << on << f32(5.0f) << 14.0f << 5.0f << mouseStep << forward
                               << f32(5.0f);
-    QTest::newRow("up") << on << f32(5.0f) << 0.0f << 4.0f << mouseStep << i16(-2) << f32(4.0f);
+    QTest::newRow("up") << on << f32(5.0f) << 0.0f << 4.0f << mouseStep << back << f32(4.0f);
     const float justAbove = std::nextafter(5.0f, 0.0f);
     QTest::newRow("up by the smallest amount")
-        << on << f32(5.0f) << 0.0f << justAbove << mouseStep << i16(-2) << f32(justAbove);
+        << on << f32(5.0f) << 0.0f << justAbove << mouseStep << back << f32(justAbove);
     QTest::newRow("above the area, moving down")
-        << on << f32(-3.0f) << 1.0f << -2.0f << mouseStep << i16(2) << f32(-2.0f);
+        << on << f32(-3.0f) << 1.0f << -2.0f << mouseStep << forward << f32(-2.0f);
     // X is not used: not even in a product that would overflow.
     QTest::newRow("X far outside")
-        << on << f32(5.0f) << 1e30f << 5.0f << mouseStep << i16(2) << f32(5.0f);
+        << on << f32(5.0f) << 1e30f << 5.0f << mouseStep << forward << f32(5.0f);
     QTest::newRow("X negative, up")
-        << on << f32(5.0f) << -7.0f << 1.0f << mouseStep << i16(-2) << f32(1.0f);
+        << on << f32(5.0f) << -7.0f << 1.0f << mouseStep << back << f32(1.0f);
 }
 
 // Every move with several button and shift states, which must make no difference;
@@ -234,7 +237,7 @@ void TestHandlers::pointer()
         Playback &pb = bench.pb;
         pb.nm = nm;
         pb.yyy = yyy;
-        pb.n = i16(3);
+        pb.n = i16(ForwardPlay);
         pb.k = i32(1000000);
         pb.l = i16(4);
         pb.m = i16(0);
@@ -280,12 +283,12 @@ void TestHandlers::pointerOverflow()
     Playback &pb = bench.pb;
     pb.nm = nm;
     pb.k = i32(1000000);
-    pb.n = i16(3);
+    pb.n = i16(ForwardPlay);
     pb.yyy = f32(2.0f);
 
     QVERIFY_THROWS_EXCEPTION(RuntimeError, pb.OnMouseMove(0, 0, x, y));
     QCOMPARE(pb.k, i32(1000000));
-    QCOMPARE(pb.n, i16(3));
+    QCOMPARE(pb.n, i16(ForwardPlay));
     QCOMPARE(pb.yyy, f32(2.0f));
     QCOMPARE(pb.nm, nm);
 }
@@ -313,15 +316,17 @@ void TestHandlers::clicks_data()
     QTest::addColumn<Variant>("f");
 
     const Variant none = empty();
+    const Variant playOn = i16(PlayOn);
     QTest::newRow("empty flags, then forward play")
-        << i16(1) << none << none << i16(1) << i16(1) << i16(0);
+        << playOn << none << none << playOn << i16(1) << i16(0);
     QTest::newRow("all empty, then a command waiting")
-        << none << none << none << i16(3) << none << none;
+        << none << none << none << i16(ForwardPlay) << none << none;
     QTest::newRow("forward play, then stopped")
-        << i16(1) << i16(1) << i16(0) << i16(0) << i16(0) << i16(0);
+        << playOn << i16(1) << i16(0) << i16(Hold) << i16(0) << i16(0);
     QTest::newRow("reverse play, then all empty")
-        << i16(1) << i16(0) << i16(1) << none << none << none;
-    QTest::newRow("commands waiting") << i16(-2) << i16(0) << i16(0) << i16(-1) << i16(1) << i16(0);
+        << playOn << i16(0) << i16(1) << none << none << none;
+    QTest::newRow("commands waiting")
+        << i16(StepBack) << i16(0) << i16(0) << i16(ReversePlay) << i16(1) << i16(0);
 }
 
 // Four clicks: on, off, on, off. Each switch-off puts back exactly what the switch-on
@@ -382,9 +387,9 @@ void TestHandlers::doubleClick_data()
     QTest::addColumn<Variant>("nAfter");
     QTest::addColumn<Variant>("n1After");
 
-    // n is 1 and n1 is 3 before each double click.
-    QTest::newRow("mode off: saves") << empty() << i16(1) << i16(1) << i16(1);
-    QTest::newRow("mode on: restores") << i16(1) << i16(0) << i16(3) << i16(3);
+    // n is PlayOn and n1 is ForwardPlay before each double click.
+    QTest::newRow("mode off: saves") << empty() << i16(1) << i16(PlayOn) << i16(PlayOn);
+    QTest::newRow("mode on: restores") << i16(1) << i16(0) << i16(ForwardPlay) << i16(ForwardPlay);
 }
 
 // The first click of a double click toggles the mode once; the second ends the program.
@@ -397,8 +402,8 @@ void TestHandlers::doubleClick()
 
     Bench bench;
     bench.pb.nm = nm;
-    bench.pb.n = i16(1);
-    bench.pb.n1 = i16(3);
+    bench.pb.n = i16(PlayOn);
+    bench.pb.n1 = i16(ForwardPlay);
     bench.play({{afterPass(1), "dbl"}}, 5);
 
     QCOMPARE(bench.outcome, Bench::Outcome::Ended);

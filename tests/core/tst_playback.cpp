@@ -81,23 +81,23 @@ void TestPlayback::startValues_data()
                                    << empty() << empty() << empty() << empty() << empty();
     QTest::newRow("click") << Script{{afterSlot(2), "c"}} << i16(1) << empty() << empty() << empty()
                            << empty();
-    QTest::newRow("key then click")
-        << Script{{afterSlot(2), "k+ c"}} << i16(1) << i16(3) << empty() << empty() << empty();
+    QTest::newRow("key then click") << Script{{afterSlot(2), "k+ c"}} << i16(1) << i16(ForwardPlay)
+                                    << empty() << empty() << empty();
     QTest::newRow("key after click") << Script{{afterSlot(2), "c"}, {afterSlot(5), "k/"}} << i16(1)
                                      << empty() << empty() << empty() << empty();
-    QTest::newRow("click after the last slot")
-        << Script{{afterSlot(14), "k* c"}} << i16(1) << i16(2) << empty() << empty() << empty();
+    QTest::newRow("click after the last slot") << Script{{afterSlot(14), "k* c"}} << i16(1)
+                                               << i16(StepForward) << empty() << empty() << empty();
     QTest::newRow("mouse-step move") << Script{{afterSlot(2), "c m1,3.5"}} << i16(1) << empty()
                                      << empty() << empty() << f32(3.5f);
     QTest::newRow("two clicks") << Script{{afterSlot(2), "c"}, {afterSlot(9), "c"}} << i16(0)
                                 << empty() << empty() << empty() << empty();
     QTest::newRow("key, mode on, step, mode off")
         << Script{{afterSlot(2), "k- c"}, {afterSlot(5), "m0,-1"}, {afterSlot(8), "c"}} << i16(0)
-        << i16(-1) << empty() << empty() << f32(-1.0f);
+        << i16(ReversePlay) << empty() << empty() << f32(-1.0f);
 }
 
 // Handlers during loading cannot change how play starts: the first pass always
-// begins from n = 1 and k = 1000000 with l, m and mm empty; the mode, its saved
+// begins from n = PlayOn and k = 1000000 with l, m and mm empty; the mode, its saved
 // copies and the previous Y survive.
 void TestPlayback::startValues()
 {
@@ -114,7 +114,7 @@ void TestPlayback::startValues()
     QCOMPARE(bench.outcome, Bench::Outcome::Stopped);
     QCOMPARE(bench.fake.shown, QList<int>({0, 1}));
     QCOMPARE(bench.fake.counts, QList<qint64>{1000001});
-    QCOMPARE(bench.pb.n, i16(1));
+    QCOMPARE(bench.pb.n, i16(PlayOn));
     QCOMPARE(bench.pb.k, i32(1000000));
     QCOMPARE(bench.pb.l, i16(1));
     QCOMPARE(bench.pb.m, empty());
@@ -197,64 +197,81 @@ void TestPlayback::commandTable_data()
     QTest::addColumn<Variant>("mmAfter");
 
     const Variant e = empty();
+    // m and mm are flags, on at 1.
     const Variant zero = i16(0), one = i16(1);
+    const Variant reversePlay = i16(ReversePlay), forwardPlay = i16(ForwardPlay);
+    const Variant stepBack = i16(StepBack), stepForward = i16(StepForward);
+    const Variant playOn = i16(PlayOn), hold = i16(Hold);
 
     // "-": two back (the command's step and the reverse play of the same pass).
-    QTest::newRow("-1 from start play") << i16(5) << i16(-1) << e << e << 3 << one << one << zero;
-    QTest::newRow("-1 when stopped")
-        << i16(5) << i16(-1) << zero << zero << 3 << one << one << zero;
-    QTest::newRow("-1 in forward play")
-        << i16(5) << i16(-1) << zero << one << 3 << one << one << zero;
-    QTest::newRow("-1 in reverse play")
-        << i16(5) << i16(-1) << one << zero << 3 << one << one << zero;
-    QTest::newRow("-1 wraps") << i16(1) << i16(-1) << e << e << 14 << one << one << zero;
-    QTest::newRow("-1 wraps from 0")
-        << i16(0) << i16(-1) << zero << zero << 13 << one << one << zero;
+    QTest::newRow("ReversePlay from start play")
+        << i16(5) << reversePlay << e << e << 3 << playOn << one << zero;
+    QTest::newRow("ReversePlay when stopped")
+        << i16(5) << reversePlay << zero << zero << 3 << playOn << one << zero;
+    QTest::newRow("ReversePlay in forward play")
+        << i16(5) << reversePlay << zero << one << 3 << playOn << one << zero;
+    QTest::newRow("ReversePlay in reverse play")
+        << i16(5) << reversePlay << one << zero << 3 << playOn << one << zero;
+    QTest::newRow("ReversePlay wraps")
+        << i16(1) << reversePlay << e << e << 14 << playOn << one << zero;
+    QTest::newRow("ReversePlay wraps from 0")
+        << i16(0) << reversePlay << zero << zero << 13 << playOn << one << zero;
     // "+": two forward.
-    QTest::newRow("3 from start play") << i16(5) << i16(3) << e << e << 7 << one << zero << one;
-    QTest::newRow("3 in reverse play")
-        << i16(5) << i16(3) << one << zero << 7 << one << zero << one;
-    QTest::newRow("3 in forward play")
-        << i16(5) << i16(3) << zero << one << 7 << one << zero << one;
-    QTest::newRow("3 wraps") << i16(13) << i16(3) << zero << zero << 0 << one << zero << one;
-    QTest::newRow("3 wraps from 14") << i16(14) << i16(3) << e << e << 1 << one << zero << one;
+    QTest::newRow("ForwardPlay from start play")
+        << i16(5) << forwardPlay << e << e << 7 << playOn << zero << one;
+    QTest::newRow("ForwardPlay in reverse play")
+        << i16(5) << forwardPlay << one << zero << 7 << playOn << zero << one;
+    QTest::newRow("ForwardPlay in forward play")
+        << i16(5) << forwardPlay << zero << one << 7 << playOn << zero << one;
+    QTest::newRow("ForwardPlay wraps")
+        << i16(13) << forwardPlay << zero << zero << 0 << playOn << zero << one;
+    QTest::newRow("ForwardPlay wraps from 14")
+        << i16(14) << forwardPlay << e << e << 1 << playOn << zero << one;
     // "/": one back from start play or stopped, else stop where it is.
-    QTest::newRow("-2 from start play") << i16(5) << i16(-2) << e << e << 4 << zero << zero << zero;
-    QTest::newRow("-2 when stopped")
-        << i16(5) << i16(-2) << zero << zero << 4 << zero << zero << zero;
-    QTest::newRow("-2 stopped on 0")
-        << i16(0) << i16(-2) << zero << zero << 14 << zero << zero << zero;
-    QTest::newRow("-2 in reverse play")
-        << i16(5) << i16(-2) << one << zero << 5 << zero << zero << zero;
-    QTest::newRow("-2 in forward play")
-        << i16(5) << i16(-2) << zero << one << 5 << zero << zero << zero;
-    QTest::newRow("-2 in reverse play on 0")
-        << i16(0) << i16(-2) << one << zero << 0 << zero << zero << zero;
+    QTest::newRow("StepBack from start play")
+        << i16(5) << stepBack << e << e << 4 << hold << zero << zero;
+    QTest::newRow("StepBack when stopped")
+        << i16(5) << stepBack << zero << zero << 4 << hold << zero << zero;
+    QTest::newRow("StepBack stopped on 0")
+        << i16(0) << stepBack << zero << zero << 14 << hold << zero << zero;
+    QTest::newRow("StepBack in reverse play")
+        << i16(5) << stepBack << one << zero << 5 << hold << zero << zero;
+    QTest::newRow("StepBack in forward play")
+        << i16(5) << stepBack << zero << one << 5 << hold << zero << zero;
+    QTest::newRow("StepBack in reverse play on 0")
+        << i16(0) << stepBack << one << zero << 0 << hold << zero << zero;
     // "*": one forward from start play or stopped, else stop where it is.
-    QTest::newRow("2 from start play") << i16(5) << i16(2) << e << e << 6 << zero << zero << zero;
-    QTest::newRow("2 when stopped")
-        << i16(5) << i16(2) << zero << zero << 6 << zero << zero << zero;
-    QTest::newRow("2 stopped on 14")
-        << i16(14) << i16(2) << zero << zero << 0 << zero << zero << zero;
-    QTest::newRow("2 in reverse play")
-        << i16(5) << i16(2) << one << zero << 5 << zero << zero << zero;
-    QTest::newRow("2 in forward play")
-        << i16(5) << i16(2) << zero << one << 5 << zero << zero << zero;
-    QTest::newRow("2 in reverse play on 0")
-        << i16(0) << i16(2) << one << zero << 0 << zero << zero << zero;
-    QTest::newRow("2 in forward play on 14")
-        << i16(14) << i16(2) << zero << one << 14 << zero << zero << zero;
+    QTest::newRow("StepForward from start play")
+        << i16(5) << stepForward << e << e << 6 << hold << zero << zero;
+    QTest::newRow("StepForward when stopped")
+        << i16(5) << stepForward << zero << zero << 6 << hold << zero << zero;
+    QTest::newRow("StepForward stopped on 14")
+        << i16(14) << stepForward << zero << zero << 0 << hold << zero << zero;
+    QTest::newRow("StepForward in reverse play")
+        << i16(5) << stepForward << one << zero << 5 << hold << zero << zero;
+    QTest::newRow("StepForward in forward play")
+        << i16(5) << stepForward << zero << one << 5 << hold << zero << zero;
+    QTest::newRow("StepForward in reverse play on 0")
+        << i16(0) << stepForward << one << zero << 0 << hold << zero << zero;
+    QTest::newRow("StepForward in forward play on 14")
+        << i16(14) << stepForward << zero << one << 14 << hold << zero << zero;
     // Play on.
-    QTest::newRow("first pass") << e << one << e << e << 1 << one << e << e;
-    QTest::newRow("1 in start play") << i16(5) << one << e << e << 6 << one << e << e;
-    QTest::newRow("1 with m 0") << i16(5) << one << zero << zero << 6 << one << zero << zero;
-    QTest::newRow("1 in forward play") << i16(5) << one << zero << one << 6 << one << zero << one;
-    QTest::newRow("1 forward wraps") << i16(14) << one << zero << one << 0 << one << zero << one;
-    QTest::newRow("1 in reverse play") << i16(5) << one << one << zero << 4 << one << one << zero;
-    QTest::newRow("1 reverse wraps") << i16(0) << one << one << zero << 14 << one << one << zero;
+    QTest::newRow("first pass") << e << playOn << e << e << 1 << playOn << e << e;
+    QTest::newRow("PlayOn in start play") << i16(5) << playOn << e << e << 6 << playOn << e << e;
+    QTest::newRow("PlayOn with m 0")
+        << i16(5) << playOn << zero << zero << 6 << playOn << zero << zero;
+    QTest::newRow("PlayOn in forward play")
+        << i16(5) << playOn << zero << one << 6 << playOn << zero << one;
+    QTest::newRow("PlayOn forward wraps")
+        << i16(14) << playOn << zero << one << 0 << playOn << zero << one;
+    QTest::newRow("PlayOn in reverse play")
+        << i16(5) << playOn << one << zero << 4 << playOn << one << zero;
+    QTest::newRow("PlayOn reverse wraps")
+        << i16(0) << playOn << one << zero << 14 << playOn << one << zero;
     // Stand still.
-    QTest::newRow("0 when stopped") << i16(5) << zero << zero << zero << 5 << zero << zero << zero;
-    QTest::newRow("0 with empty flags") << i16(5) << zero << e << e << 5 << zero << e << e;
+    QTest::newRow("Hold when stopped")
+        << i16(5) << hold << zero << zero << 5 << hold << zero << zero;
+    QTest::newRow("Hold with empty flags") << i16(5) << hold << e << e << 5 << hold << e << e;
     QTest::newRow("empty n") << i16(5) << e << e << e << 5 << e << e << e;
     QTest::newRow("empty n, flags 0") << i16(9) << e << zero << zero << 9 << e << zero << zero;
 }

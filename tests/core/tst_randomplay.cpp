@@ -72,7 +72,7 @@ private:
                     fail(call, QString("moved from %1 to %2").arg(previousFrame).arg(frame));
             }
             previousFrame = frame;
-            if (!(pb.n.isEmpty() || isInt16(pb.n, 0, 1)))
+            if (!(pb.n.isEmpty() || isInt16(pb.n, Hold, PlayOn)))
                 fail(call, "n after a pass is " + show(pb.n));
         }
         if (!isEmptyOr(pb.m, 0, 1) || !isEmptyOr(pb.mm, 0, 1))
@@ -81,7 +81,8 @@ private:
             fail(call, "m and mm out of step: " + show(pb.m) + ", " + show(pb.mm));
         if (!isEmptyOr(pb.nm, 0, 1))
             fail(call, "nm is " + show(pb.nm));
-        if (!isEmptyOr(pb.n1, -2, 3) || !isEmptyOr(pb.mm1, 0, 1) || !isEmptyOr(pb.m1, 0, 1))
+        if (!isEmptyOr(pb.n1, StepBack, ForwardPlay) || !isEmptyOr(pb.mm1, 0, 1) ||
+            !isEmptyOr(pb.m1, 0, 1))
             fail(call, "saved copies " + show(pb.n1) + ", " + show(pb.mm1) + ", " + show(pb.m1));
         if (call > afterSlot(14) && pb.k.isEmpty())
             fail(call, "k empty at a count");

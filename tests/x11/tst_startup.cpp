@@ -26,13 +26,15 @@ QString freeDisplay()
 }
 
 // An Xvfb of the given depth on a display it picks itself; its name, or an
-// empty string when it did not start.
+// empty string when it did not start. Without -noreset the server resets when
+// its last client leaves, and refuses connections for a moment: the player,
+// which connects twice to tell a missing screen, would find it away.
 QString startXvfb(QProcess &server, int depth)
 {
     server.start(QStringLiteral("Xvfb"),
                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                   QStringLiteral("0"), QStringLiteral("640x480x%1").arg(depth),
-                  QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                  QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
     QString number;
     pollUntil(
         [&] {

@@ -197,20 +197,18 @@ void checkWaylandRuntimeDirectory()
     }
 }
 
-// The program keeps to its window: no session bus (Qt's accessibility bridge
-// and desktop integration open one, and without one libdbus starts dbus-launch;
-// a hung bus would keep the window from ever showing), no input method daemon,
-// no desktop theme plugin. An address of no known transport fails at once,
-// before any connection or file is tried.
+// The program keeps to its window. No session bus: Qt's accessibility bridge
+// opens one when the window shows (a hung bus would keep it from ever showing,
+// and without one libdbus starts dbus-launch), and an address of no known
+// transport fails at once, before any connection or file is tried. No input
+// method, whose daemon is reached over a bus of its own: the picture area takes
+// single characters. No session manager: the program keeps nothing to save, and
+// the desktop still ends it through its window.
 void keepToTheWindow()
 {
     qputenv("DBUS_SESSION_BUS_ADDRESS", "none:");
     qunsetenv("AT_SPI_BUS_ADDRESS");
     qputenv("QT_IM_MODULE", "none");
-    qunsetenv("QT_QPA_PLATFORMTHEME");
-    QApplication::setDesktopSettingsAware(false);
-    // Nor a session manager: the program keeps nothing to save, and the desktop
-    // still ends it through its window.
     qunsetenv("SESSION_MANAGER");
 }
 

@@ -5,9 +5,13 @@
 #include "framelist.h"
 #include "rle8.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace framefile;
 
@@ -17,6 +21,31 @@ QString name(int frame)
 {
     const std::string_view file = framelist::files[std::size_t(frame)];
     return QString::fromUtf8(file.data(), qsizetype(file.size()));
+}
+
+// The end of the log of each povray pass that framebmp reports as failed. The
+// logs live in the temporary directory, which goes with the test, so this is
+// the only chance to see why povray failed.
+QString failedPassLogs(const QString &renderOutput)
+{
+    constexpr int kLines = 20;
+    static const QRegularExpression named("povray failed, see (.+\\.log)$",
+                                          QRegularExpression::MultilineOption);
+    QString tails;
+    for (const QRegularExpressionMatch &match : named.globalMatch(renderOutput)) {
+        const QString path = match.captured(1);
+        QFile log(path);
+        if (!log.open(QIODevice::ReadOnly)) {
+            tails += QString("\n%1: %2\n").arg(path, log.errorString());
+            continue;
+        }
+        // Progress lines end in a carriage return alone.
+        const QStringList lines = QString::fromLocal8Bit(log.readAll())
+                                      .split(QRegularExpression("[\r\n]"), Qt::SkipEmptyParts);
+        tails += QString("\n--- the last lines of %1 ---\n").arg(path) +
+                 lines.mid(std::max<qsizetype>(0, lines.size() - kLines)).join('\n') + '\n';
+    }
+    return tails;
 }
 
 } // namespace
@@ -31,7 +60,6 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
-    QString m_renderLog;
 };
 
 void TestFrameRender::initTestCase()
@@ -45,9 +73,12 @@ void TestFrameRender::initTestCase()
     render.start(FRAMEBMP, {"render", POVRAY_EXECUTABLE, SOURCE_DIR "/assets/scene/assembly.pov",
                             m_dir.filePath("frames"), m_dir.filePath("work")});
     QVERIFY2(render.waitForFinished(240'000), "framebmp render did not finish");
-    m_renderLog = QString::fromLocal8Bit(render.readAll());
-    QVERIFY2(render.exitStatus() == QProcess::NormalExit && render.exitCode() == 0,
-             qPrintable("framebmp render failed:\n" + m_renderLog));
+    const QString output = QString::fromLocal8Bit(render.readAll());
+    const bool rendered = render.exitStatus() == QProcess::NormalExit && render.exitCode() == 0;
+    // Printed apart: a failure message is cut short after a thousand characters.
+    if (!rendered)
+        qWarning().noquote() << "framebmp render:\n" + output + failedPassLogs(output);
+    QVERIFY2(rendered, "framebmp render failed; its messages and povray's logs are above");
 }
 
 void TestFrameRender::matchesCommittedFrame_data()

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sys/prctl.h>
@@ -60,6 +61,9 @@ std::optional<QRgb> uniformColour(const QImage &image, QPoint from, QPoint step,
     return first;
 }
 
+// How often a test whose timing the machine was too slow for starts over.
+constexpr int Attempts = 3;
+
 // The window shows a frame as soon as it is in place, the loading one perhaps;
 // the loop runs once a second frame follows.
 bool playing(const Player &p)
@@ -95,6 +99,8 @@ private slots:
     void reactivation();
 
 private:
+    void retryWhenTooSlow(const std::function<void(Player &)> &attempt);
+
     FrameBank bank;
     std::unique_ptr<Player> player;
 };
@@ -117,6 +123,10 @@ void WindowX11Test::init()
 
 void WindowX11Test::cleanup()
 {
+    // A timing the machine was too slow for decides nothing: outside
+    // retryWhenTooSlow it must not let a test pass.
+    const QString undecided =
+        player && player->tooSlow && !QTest::currentTestFailed() ? player->error : QString();
     if (QTest::currentTestFailed()) {
         // What the screen showed when it went wrong, for whoever reads the log.
         const QString tag =
@@ -132,6 +142,30 @@ void WindowX11Test::cleanup()
             qWarning("player stderr: %s", player->process.readAllStandardError().constData());
     }
     player.reset();
+    QVERIFY2(undecided.isEmpty(), qPrintable(undecided));
+}
+
+// Runs `attempt` on the started player and, when the machine was too slow for
+// its timing to tell anything (the player's `tooSlow`, on which the attempt
+// returns early), again on a freshly started one, up to Attempts times in all.
+// A failed check ends the test at once, as anywhere else.
+void WindowX11Test::retryWhenTooSlow(const std::function<void(Player &)> &attempt)
+{
+    for (int made = 1;; ++made) {
+        attempt(*player);
+        if (QTest::currentTestFailed() || !player->tooSlow)
+            return;
+        if (made == Attempts) {
+            QFAIL(qPrintable(
+                QStringLiteral("%1 (the last of %2 attempts)").arg(player->error).arg(Attempts)));
+        }
+        qWarning("attempt %d of %d: %s; starting over with a fresh player", made, Attempts,
+                 qPrintable(player->error));
+        player.reset();
+        init();
+        if (QTest::currentTestFailed())
+            return;
+    }
 }
 
 void WindowX11Test::windowAndStart()
@@ -307,15 +341,17 @@ void WindowX11Test::startPlayStop()
 {
     QFETCH(QString, key);
     QFETCH(int, step);
-    Player &p = *player;
-
-    const int commandFrame = p.typeEarlyInFrame(key, true);
-    PLAYER_VERIFY(p, commandFrame >= 0);
-    const int expected = wrapped(commandFrame + step);
-    // Forward is where start play was going anyway: only holding there tells.
-    QCOMPARE(p.waitForChange(commandFrame, StartDelayMs * 3), expected);
-    // Longer than a frame delay at the start pace, in case the pace is still slow.
-    QVERIFY2(p.holds(expected, StartDelayMs + 500), "playback did not stop");
+    retryWhenTooSlow([&](Player &p) {
+        const int commandFrame = p.typeEarlyInFrame(key, true);
+        if (p.tooSlow)
+            return;
+        PLAYER_VERIFY(p, commandFrame >= 0);
+        const int expected = wrapped(commandFrame + step);
+        // Forward is where start play was going anyway: only holding there tells.
+        QCOMPARE(p.waitForChange(commandFrame, StartDelayMs * 3), expected);
+        // Longer than a frame delay at the start pace, in case the pace is still slow.
+        QVERIFY2(p.holds(expected, StartDelayMs + 500), "playback did not stop");
+    });
 }
 
 void WindowX11Test::playDirection_data()
@@ -349,31 +385,36 @@ void WindowX11Test::playDirection()
     QFETCH(QString, stopKey);
     QFETCH(QString, stepKey);
     QFETCH(int, step);
-    Player &p = *player;
+    retryWhenTooSlow([&](Player &p) {
+        for (qsizetype i = 0; i < playKeys.size(); ++i) {
+            const int direction = directions.at(i);
+            const int commandFrame = p.typeEarlyInFrame(playKeys.at(i));
+            if (p.tooSlow)
+                return;
+            PLAYER_VERIFY(p, commandFrame >= 0);
+            QList<int> seen{commandFrame};
+            for (int change = 0; change < 2; ++change)
+                seen.append(p.waitForChange(seen.last(), StartDelayMs * 3));
+            const QList<int> expected{commandFrame, wrapped(commandFrame + 2 * direction),
+                                      wrapped(commandFrame + 3 * direction)};
+            QVERIFY2(seen == expected,
+                     qPrintable(QStringLiteral("after %1: %2, expected %3")
+                                    .arg(playKeys.at(i))
+                                    .arg(framesText(seen), framesText(expected))));
+        }
 
-    for (qsizetype i = 0; i < playKeys.size(); ++i) {
-        const int direction = directions.at(i);
-        const int commandFrame = p.typeEarlyInFrame(playKeys.at(i));
-        PLAYER_VERIFY(p, commandFrame >= 0);
-        QList<int> seen{commandFrame};
-        for (int change = 0; change < 2; ++change)
-            seen.append(p.waitForChange(seen.last(), StartDelayMs * 3));
-        const QList<int> expected{commandFrame, wrapped(commandFrame + 2 * direction),
-                                  wrapped(commandFrame + 3 * direction)};
-        QVERIFY2(seen == expected, qPrintable(QStringLiteral("after %1: %2, expected %3")
-                                                  .arg(playKeys.at(i))
-                                                  .arg(framesText(seen), framesText(expected))));
-    }
+        const int stopFrame = p.typeEarlyInFrame(stopKey, true);
+        if (p.tooSlow)
+            return;
+        PLAYER_VERIFY(p, stopFrame >= 0);
+        QVERIFY2(p.holds(stopFrame, StartDelayMs + 500),
+                 "the stop key did not stop on the frame on show");
 
-    const int stopFrame = p.typeEarlyInFrame(stopKey, true);
-    PLAYER_VERIFY(p, stopFrame >= 0);
-    QVERIFY2(p.holds(stopFrame, StartDelayMs + 500),
-             "the stop key did not stop on the frame on show");
-
-    PLAYER_VERIFY(p, p.keys(stepKey));
-    const int expected = wrapped(stopFrame + step);
-    QCOMPARE(p.waitForChange(stopFrame), expected);
-    QVERIFY2(p.holds(expected, 500), "the second press did not stop after one step");
+        PLAYER_VERIFY(p, p.keys(stepKey));
+        const int expected = wrapped(stopFrame + step);
+        QCOMPARE(p.waitForChange(stopFrame), expected);
+        QVERIFY2(p.holds(expected, 500), "the second press did not stop after one step");
+    });
 }
 
 void WindowX11Test::stoppedStepping_data()

@@ -405,21 +405,38 @@ int Player::stopQuickly()
 
 int Player::typeEarlyInFrame(const QString &characters, bool thenSpeedUp)
 {
+    // The new frame appeared after the start of the last look that still showed
+    // the frame before it, so the time since that start is the most of the new
+    // frame's delay that can have gone, also when this test was held up between
+    // two looks.
+    QElapsedTimer sinceOldFrame;
+    sinceOldFrame.start();
     const int current = waitForFrame();
-    const int frame = waitForChange(current, StartDelayMs * 3);
-    if (current < 0 || frame < 0) {
+    int frame = -1;
+    const auto changed = [&] {
+        QElapsedTimer look;
+        look.start();
+        frame = identify();
+        if (frame == current)
+            sinceOldFrame = look;
+        return frame >= 0 && frame != current;
+    };
+    if (current < 0 || !pollUntil(changed, StartDelayMs * 3)) {
         fail(QStringLiteral("no frame change at the start pace"));
         return -1;
     }
-    QElapsedTimer timer;
-    timer.start();
+    QElapsedTimer typing;
+    typing.start();
     if (!keys(characters))
         return -1;
-    const qint64 typingMs = timer.elapsed();
-    if (typingMs > StartDelayMs / 2) {
-        fail(QStringLiteral("typing took %1 ms after the frame appeared: the machine is too slow "
-                            "for the frame on show to be known")
-                 .arg(typingMs));
+    const qint64 typingMs = typing.elapsed();
+    const qint64 sinceFrameMs = sinceOldFrame.elapsed();
+    if (sinceFrameMs > StartDelayMs / 2) {
+        failTooSlow(QStringLiteral("typing ended up to %1 ms after the frame appeared (it took %2 "
+                                   "ms): the machine is too slow for the frame on show to be "
+                                   "known")
+                        .arg(sinceFrameMs)
+                        .arg(typingMs));
         return -1;
     }
     if (thenSpeedUp && !moveTo(FastSpot))
@@ -449,4 +466,10 @@ bool Player::fail(const QString &message)
 {
     error = message;
     return false;
+}
+
+bool Player::failTooSlow(const QString &message)
+{
+    tooSlow = true;
+    return fail(message);
 }

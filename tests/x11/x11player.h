@@ -98,6 +98,10 @@ public:
     ~Player();
 
     QString error;
+    // Set, with `error`, when a call could not tell anything because the machine
+    // was too slow for its timing, rather than because the player went wrong:
+    // the attempt can be made again with a fresh player.
+    bool tooSlow = false;
     QProcess process;
     QString window;
     QRect client; // absolute position and size of the client area
@@ -147,8 +151,10 @@ public:
     // At the start pace a command waits for the end of the current 2-s frame
     // delay. Typing it right after a frame appears leaves most of that delay as
     // margin, so the frame on show when it is applied is the one just seen:
-    // that frame is returned, or -1 on failure. With `thenSpeedUp` the pointer
-    // then sets a fast pace, so that what follows the command comes at once.
+    // that frame is returned, or -1 on failure (with `tooSlow` set when the
+    // typing did not end early enough in the frame to be sure of that). With
+    // `thenSpeedUp` the pointer then sets a fast pace, so that what follows the
+    // command comes at once.
     int typeEarlyInFrame(const QString &characters, bool thenSpeedUp = false);
 
 private:
@@ -156,6 +162,7 @@ private:
     bool pointerTo(QPoint screenPoint);
     bool pressButton(const QString &command);
     bool fail(const QString &message);
+    bool failTooSlow(const QString &message);
 
     const FrameBank &bank;
     QElapsedTimer lastPress;

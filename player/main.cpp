@@ -144,7 +144,8 @@ void collectStartupMessage(QtMsgType type, const QMessageLogContext &context, co
     if (type == QtFatalMsg)
         refuse(displayProblem(text));
     // See noRuntimeDirectoryOnX().
-    if (text.startsWith(QLatin1String("QStandardPaths: ")))
+    if (chosenPlatform() == QLatin1String("xcb") &&
+        text.startsWith(QLatin1String("QStandardPaths: ")))
         return;
     startupMessages.append({type, context.category, text});
 }
